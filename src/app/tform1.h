@@ -1,0 +1,95 @@
+#pragma once
+// The main window: the access gate, the four tool buttons and what they show. Its handlers
+// stay short; the tools live in settings/, update/ and housekeeping/ and reach the window only
+// through ToolWindow.
+
+#include "appconfig.h"
+#include "common/runvalues.h"
+#include "common/toolwindow.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+
+// What the window starts with: the program's configuration, or why it could not be read.
+struct StartupConfig {
+    QString path;
+    AppConfig config;
+    QString error;  // not empty: the file could not be read and the gate stays locked
+};
+
+StartupConfig readStartupConfig(const QString& programFilePath);
+
+class TForm1 : public QWidget, public ToolWindow {
+    Q_OBJECT
+public:
+    // The error display and the plain box go through boxHandler when one is given (tests read
+    // the boxes that way); otherwise they are real modal message boxes.
+    using BoxHandler =
+        std::function<void(QMessageBox::Icon, const QString& title, const QString& text)>;
+    TForm1(StartupConfig startup, RunValues& values, QString programFilePath,
+           BoxHandler boxHandler = {});
+    ~TForm1() override;
+
+    // Controls under their designer names.
+    QLineEdit* Edit1;
+    QPushButton* Button1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QFrame* Panel1;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button5;
+    QLabel* Label4;
+    QLabel* Label27;
+    QProgressBar* ProgressBar;
+    QPushButton* Button4;
+    QPlainTextEdit* Memo1;
+
+    // Runs an event handler's body; a failure that leaves it reaches the error display.
+    void runHandler(const std::function<void()>& body);
+
+    // ToolWindow
+    void setStatusText(const QString& text) override;
+    void setResultLabel(int number, const QString& text) override;
+    void setMemoText(const QString& text) override;
+    void setProgressMaximum(qint32 maximum) override;
+    void setProgressPosition(qint32 position) override;
+    qint32 progressPosition() const override;
+    void repaintProgress() override;
+    void setProgressText(const QString& text) override;
+    void setButtonEnabled(ToolButton button, bool enabled) override;
+    bool isButtonEnabled(ToolButton button) const override;
+    void processMessages() override;
+    void showMessageBox(const QString& text) override;
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    void Button1Click();
+    void Edit1KeyPress(QChar& Key);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    QPushButton* buttonOf(ToolButton button) const;
+    void showBox(QMessageBox::Icon icon, const QString& text);
+
+    StartupConfig startup_;
+    RunValues& values_;
+    QString programFilePath_;
+    QString title_;
+    BoxHandler boxHandler_;
+    bool shown_ = false;
+};

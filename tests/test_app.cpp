@@ -1,0 +1,279 @@
+// The main window: controls, start-up, the access gate and the error display.
+
+#include "app/apptitle.h"
+#include "app/errordisplay.h"
+#include "common/failure.h"
+#include "support/appfixture.h"
+#include "support/tempfolder.h"
+
+#include <QStyle>
+#include <QTest>
+
+#include <stdexcept>
+
+class TestApp : public QObject {
+    Q_OBJECT
+private slots:
+    void initialState();
+    void geometry_data();
+    void geometry();
+    void gate_data();
+    void gate();
+    void wrongCodeLocksOpenPanelAndKeepsButtonStates();
+    void enterInEmptyBoxRunsGate();
+    void missingAccessCodeIsExplained();
+    void creationFolders();
+    void unwritableCurrentFolderIsSilent();
+    void configurationErrorShownAndGateLocked();
+    void errorText_data();
+    void errorText();
+    void applicationTitle_data();
+    void applicationTitle();
+};
+
+void TestApp::initialState() {
+    WindowFixture f(startupWithCode("1234"));
+    TForm1& w = *f.form;
+    w.show();
+    QCOMPARE(w.windowTitle(), QStringLiteral("Tavlin Update 2026"));
+    QVERIFY(!w.Panel1->isVisible());
+    QCOMPARE(w.Label1->text(), QStringLiteral("Label1"));
+    QCOMPARE(w.Label2->text(), QStringLiteral("Label2"));
+    QCOMPARE(w.Label3->text(), QStringLiteral("Label3"));
+    QCOMPARE(w.focusWidget(), w.Edit1);
+    QCOMPARE(w.Edit1->placeholderText(), QStringLiteral("Şifre Giriniz"));
+    QCOMPARE(w.Edit1->echoMode(), QLineEdit::Password);
+    QCOMPARE(w.Edit1->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, w.Edit1),
+             int('*'));
+    QVERIFY(w.Button2->isEnabled());
+    QVERIFY(!w.Button3->isEnabled());
+    QVERIFY(!w.Button5->isEnabled());
+    QVERIFY(!w.Button4->isEnabled());
+    QVERIFY(!w.Memo1->isEnabled());
+    QCOMPARE(w.ProgressBar->minimum(), 0);
+    QCOMPARE(w.ProgressBar->maximum(), 100);
+    QCOMPARE(w.ProgressBar->value(), 0);
+    QCOMPARE(w.Label4->text(), QStringLiteral("indirliyor.."));
+    QCOMPARE(w.Label27->text(), QStringLiteral("0/0"));
+    QVERIFY(f.boxes.empty());
+}
+
+void TestApp::geometry_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("Edit1") << "Edit1" << QRect(8, 8, 121, 23);
+    QTest::newRow("Button1") << "Button1" << QRect(135, 8, 121, 23);
+    QTest::newRow("Panel1") << "Panel1" << QRect(0, 103, 256, 418);
+    QTest::newRow("Button2") << "Button2" << QRect(21, 11, 214, 25);
+    QTest::newRow("Button3") << "Button3" << QRect(21, 56, 214, 25);
+    QTest::newRow("Button5") << "Button5" << QRect(21, 101, 214, 25);
+    QTest::newRow("Label4") << "Label4" << QRect(1, 136, 254, 15);
+    QTest::newRow("Label27") << "Label27" << QRect(1, 151, 254, 15);
+    QTest::newRow("ProgressBar") << "ProgressBar" << QRect(21, 176, 214, 26);
+    QTest::newRow("Button4") << "Button4" << QRect(21, 222, 214, 25);
+    QTest::newRow("Memo1") << "Memo1" << QRect(1, 257, 254, 160);
+}
+
+void TestApp::geometry() {
+    QFETCH(QString, control);
+    QFETCH(QRect, expected);
+    WindowFixture f(startupWithCode("1234"));
+    TForm1& w = *f.form;
+    const std::map<QString, QWidget*> controls{
+        {"Edit1", w.Edit1},     {"Button1", w.Button1}, {"Panel1", w.Panel1},
+        {"Button2", w.Button2}, {"Button3", w.Button3}, {"Button5", w.Button5},
+        {"Label4", w.Label4},   {"Label27", w.Label27}, {"ProgressBar", w.ProgressBar},
+        {"Button4", w.Button4}, {"Memo1", w.Memo1}};
+    QCOMPARE(controls.at(control)->geometry(), expected);
+    QCOMPARE(w.size(), QSize(259, 529));
+    w.resize(600, 800);  // resizing moves and stretches nothing
+    QCOMPARE(controls.at(control)->geometry(), expected);
+}
+
+void TestApp::gate_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("exact") << "Kod-9ı" << true;
+    QTest::newRow("leading blank") << " Kod-9ı" << false;
+    QTest::newRow("trailing blank") << "Kod-9ı " << false;
+    QTest::newRow("other case") << "kod-9ı" << false;
+    QTest::newRow("dotless i as dotted") << "Kod-9i" << false;
+    QTest::newRow("prefix") << "Kod-9" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestApp::gate() {
+    QFETCH(QString, typed);
+    QFETCH(bool, opens);
+    WindowFixture f(startupWithCode("Kod-9ı"));
+    TForm1& w = *f.form;
+    w.show();
+    w.Edit1->setText(typed);
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(w.Panel1->isVisible(), opens);
+    QCOMPARE(w.Edit1->text(), opens ? QString() : typed);
+    QVERIFY(f.boxes.empty());
+    if (opens) {
+        QVERIFY(w.Button2->isEnabled());
+        QVERIFY(!w.Button3->isEnabled() && !w.Button5->isEnabled() && !w.Button4->isEnabled());
+    }
+}
+
+void TestApp::wrongCodeLocksOpenPanelAndKeepsButtonStates() {
+    WindowFixture f(startupWithCode("1234"));
+    TForm1& w = *f.form;
+    w.show();
+    w.Edit1->setText(QStringLiteral("1234"));
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY(w.Panel1->isVisible());
+    w.Button3->setEnabled(true);
+    w.Edit1->setText(QStringLiteral("9999"));
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY(!w.Panel1->isVisible());
+    QCOMPARE(w.Edit1->text(), QStringLiteral("9999"));
+    w.Edit1->setText(QStringLiteral("1234"));
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY(w.Panel1->isVisible());
+    QVERIFY(w.Button3->isEnabled());
+}
+
+void TestApp::enterInEmptyBoxRunsGate() {
+    WindowFixture f(startupWithCode("1234"));
+    TForm1& w = *f.form;
+    w.show();
+    int gateRuns = 0;
+    connect(w.Button1, &QPushButton::clicked, [&] { ++gateRuns; });
+    QTest::keyClick(w.Edit1, Qt::Key_Enter);
+    QTest::keyClicks(w.Edit1, QStringLiteral("12"));
+    QCOMPARE(gateRuns, 1);
+    QVERIFY(!w.Panel1->isVisible());
+    QCOMPARE(w.Edit1->text(), QStringLiteral("12"));  // other keys go into the box as usual
+}
+
+void TestApp::missingAccessCodeIsExplained() {
+    WindowFixture f(startupWithCode(""));
+    TForm1& w = *f.form;
+    w.Edit1->setText(QStringLiteral("anything"));
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QVERIFY(!w.Panel1->isVisible());
+    QCOMPARE(f.boxes.size(), size_t(1));
+    QCOMPARE(f.boxes[0].icon, QMessageBox::Critical);
+    QVERIFY(f.boxes[0].text.contains(QStringLiteral("/nowhere/tvayarlar.toml")));
+    QVERIFY(f.boxes[0].text.contains(QStringLiteral("tvayarlar-config set-access-code")));
+}
+
+void TestApp::creationFolders() {
+    TempFolder dir;
+    dir.write(QStringLiteral("update/keep.txt"), "kept");
+    CurrentFolder here(dir.path());
+    WindowFixture f(startupWithCode("1234"));
+    QCOMPARE(f.values.UpdateDir, dir.path() + QStringLiteral("/update/"));
+    QCOMPARE(f.values.OldTextDir, dir.path() + QStringLiteral("/eskitxt/"));
+    QCOMPARE(f.values.BaseUrl, QStringLiteral("http://127.0.0.1:8080/2026/"));
+    QCOMPARE(dir.read(QStringLiteral("update/keep.txt")), QByteArray("kept"));
+    QVERIFY(QFileInfo(dir.file(QStringLiteral("eskitxt"))).isDir());
+    QVERIFY(f.boxes.empty());
+}
+
+void TestApp::unwritableCurrentFolderIsSilent() {
+    if (runningAsRoot())
+        QSKIP("root may write into a read-only folder");
+    TempFolder dir;
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    CurrentFolder here(dir.path());
+    WindowFixture f(startupWithCode("1234"));
+    QVERIFY(f.boxes.empty());
+    QVERIFY(!dir.exists(QStringLiteral("update")));
+    QCOMPARE(f.values.UpdateDir, dir.path() + QStringLiteral("/update/"));
+}
+
+void TestApp::configurationErrorShownAndGateLocked() {
+    TempFolder dir;
+    dir.write(QStringLiteral("tvayarlar"), "");
+    dir.write(QStringLiteral("tvayarlar.toml"), "[update]\nserver_url = \"http://x/\"\nbroken = \n");
+    const QString program = dir.file(QStringLiteral("tvayarlar"));
+    StartupConfig startup = readStartupConfig(program);
+    startup.config.codeHash = quickAccessHash("1234");
+    WindowFixture f(startup, program);
+    QCOMPARE(f.boxes.size(), size_t(1));
+    QVERIFY2(f.boxes[0].text.contains(dir.file(QStringLiteral("tvayarlar.toml")) +
+                                      QStringLiteral(", line 3")),
+             qPrintable(f.boxes[0].text));
+    f.form->Edit1->setText(QStringLiteral("1234"));
+    QTest::mouseClick(f.form->Button1, Qt::LeftButton);
+    QVERIFY(!f.form->Panel1->isVisible());
+    QCOMPARE(f.boxes.size(), size_t(2));
+}
+
+namespace {
+void throwNested(const QString& outer, const QString& inner) {
+    try {
+        throw Failure(inner);
+    } catch (...) {
+        std::throw_with_nested(Failure(outer));
+    }
+}
+} // namespace
+
+void TestApp::errorText_data() {
+    QTest::addColumn<int>("kind");  // 0 plain, 1 nested, 2 silent, 3 std::exception
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("inner");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << 0 << "Unable to write to /x/tvayarlar.ini" << ""
+                            << "Unable to write to /x/tvayarlar.ini.";
+    QTest::newRow("full stop") << 0 << "Connection Closed Gracefully." << ""
+                               << "Connection Closed Gracefully.";
+    QTest::newRow("digit") << 0 << "code 7" << "" << "code 7.";
+    QTest::newRow("colon") << 0 << "failed:" << "" << "failed:.";
+    QTest::newRow("question mark") << 0 << "why?" << "" << "why?.";
+    QTest::newRow("blank") << 0 << "ends " << "" << "ends ";
+    QTest::newRow("exclamation") << 0 << "stop!" << "" << "stop!";
+    QTest::newRow("parenthesis") << 0 << "(x)" << "" << "(x)";
+    QTest::newRow("comma") << 0 << "a," << "" << "a,";
+    QTest::newRow("hyphen") << 0 << "a-" << "" << "a-";
+    QTest::newRow("non-ASCII letter") << 0 << "Tamamlandı" << "" << "Tamamlandı.";
+    QTest::newRow("empty") << 0 << "" << "" << "";
+    QTest::newRow("nested") << 1 << "outer" << "inner text" << "inner text.";
+    QTest::newRow("nested, empty inner") << 1 << "outer" << "" << "outer.";
+    QTest::newRow("standard exception") << 3 << "bad thing" << "" << "bad thing.";
+    QTest::newRow("silent abort") << 2 << "" << "" << "<none>";
+}
+
+void TestApp::errorText() {
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, inner);
+    QFETCH(QString, shown);
+    std::exception_ptr failure;
+    try {
+        if (kind == 0)
+            throw Failure(message);
+        if (kind == 1)
+            throwNested(message, inner);
+        if (kind == 2)
+            throw SilentAbort();
+        throw std::runtime_error(message.toStdString());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const std::optional<QString> text = errorDisplayText(failure);
+    QCOMPARE(text.value_or(QStringLiteral("<none>")), shown);
+}
+
+void TestApp::applicationTitle_data() {
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("plain") << "/opt/tavlin/tvayarlar" << "tvayarlar";
+    QTest::newRow("windows name") << "C:/Tavlin/TVAYARLAR.EXE" << "Tvayarlar";
+    QTest::newRow("dots") << "/a/My.Tool.exe" << "My.tool";
+}
+
+void TestApp::applicationTitle() {
+    QFETCH(QString, program);
+    QFETCH(QString, title);
+    QCOMPARE(::applicationTitle(program), title);
+}
+
+QTEST_MAIN(TestApp)
+#include "test_app.moc"

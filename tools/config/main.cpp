@@ -1,0 +1,84 @@
+// tvayarlar-config: writes the program's own settings into tvayarlar.toml.
+
+#include "app/appconfig.h"
+#include "common/failure.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <iostream>
+#include <sodium.h>
+#include <string>
+
+namespace {
+
+const char* const usage =
+    "usage: tvayarlar-config [--file PATH] COMMAND\n"
+    "  set-access-code        read the access code from standard input (one line)\n"
+    "  set-server-url URL     update server root URL, absolute http URL ending in \"/\"\n"
+    "  set-public-key KEY     minisign public key of the update publisher\n"
+    "  show                   print the settings (never the access code or its hash)\n"
+    "Default file: tvayarlar.toml beside the tvayarlar program in this command's folder.\n";
+
+std::string readCodeLine() {
+    std::string line;
+    if (!std::getline(std::cin, line) && line.empty())
+        throw Failure(QStringLiteral("No access code on standard input"));
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+void show(const QString& path) {
+    const AppConfig c = loadConfig(path);
+    std::cout << "file: " << path.toStdString() << "\n"
+              << "access code: " << (c.codeHash.empty() ? "not set" : "set") << "\n"
+              << "server_url: " << c.serverUrl.toStdString() << "\n"
+              << "public_key: " << (c.publicKey.isEmpty() ? "not set" : c.publicKey.toStdString())
+              << "\n"
+              << "connect_timeout_s: " << c.connectTimeoutS << "\n"
+              << "read_timeout_s: " << c.readTimeoutS << "\n"
+              << "max_body_bytes: " << c.maxBodyBytes << "\n";
+}
+
+int run(QStringList args) {
+    QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/tvayarlar.toml");
+    if (args.size() >= 2 && args.front() == QLatin1String("--file")) {
+        path = QFileInfo(args[1]).absoluteFilePath();
+        args = args.mid(2);
+    }
+    const QString command = args.value(0);
+    if (command == QLatin1String("set-access-code") && args.size() == 1) {
+        saveConfigValue(path, "access", "code_hash", hashAccessCode(readCodeLine()));
+        std::cout << "access code set in " << path.toStdString() << "\n";
+    } else if (command == QLatin1String("set-server-url") && args.size() == 2) {
+        checkServerUrl(args[1]);
+        saveConfigValue(path, "update", "server_url", args[1].toStdString());
+    } else if (command == QLatin1String("set-public-key") && args.size() == 2) {
+        checkPublicKey(args[1]);
+        saveConfigValue(path, "update", "public_key", args[1].trimmed().toStdString());
+    } else if (command == QLatin1String("show") && args.size() == 1) {
+        show(path);
+    } else {
+        std::cerr << usage;
+        return 2;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (sodium_init() < 0) {
+        std::cerr << "tvayarlar-config: libsodium could not start\n";
+        return 1;
+    }
+    try {
+        return run(QCoreApplication::arguments().mid(1));
+    } catch (const Failure& f) {
+        std::cerr << "tvayarlar-config: " << f.message().toStdString() << "\n";
+        return 1;
+    }
+}
