@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -56,12 +57,12 @@ QByteArray readSmallFile(const QByteArray& path) {
     UniqueFd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return {};
-    char buf[256];
-    ssize_t n;
+    std::array<char, 256> buf{};
+    ssize_t n = 0;
     do
-        n = ::read(fd.get(), buf, sizeof buf);
+        n = ::read(fd.get(), buf.data(), buf.size());
     while (n < 0 && errno == EINTR);
-    return n > 0 ? QByteArray(buf, n) : QByteArray();
+    return n > 0 ? QByteArray(buf.data(), n) : QByteArray();
 }
 
 // Empty when the process is gone or tells nothing.
@@ -98,6 +99,7 @@ void awaitEnd(std::vector<UniqueFd>& pending, std::chrono::milliseconds limit) {
         if (left.count() <= 0)
             return;
         std::vector<pollfd> fds;
+        fds.reserve(pending.size());
         for (const UniqueFd& fd : pending)
             fds.push_back({fd.get(), POLLIN, 0});
         const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(left.count()));
