@@ -1,0 +1,24 @@
+#include "removal.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace platform {
+
+int deleteFile(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return ENOENT;
+    return ::unlink(native.constData()) == 0 ? 0 : errno;
+}
+
+int removeFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (native.isEmpty())
+        return ENOENT;
+    return ::rmdir(native.constData()) == 0 ? 0 : errno;
+}
+
+} // namespace platform
