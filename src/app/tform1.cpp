@@ -4,7 +4,10 @@
 #include "apptitle.h"
 #include "errordisplay.h"
 #include "common/failure.h"
+#include "housekeeping/archivelegacyfiles.h"
 #include "platform/fileinfo.h"
+#include "platform/killtask.h"
+#include "update/deletedirectory.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -100,7 +103,13 @@ void TForm1::buildControls() {
     setTabOrder(ProgressBar, Button4);
     setTabOrder(Button4, Memo1);
 
-    connect(Button1, &QPushButton::clicked, this, [this] { runHandler([this] { Button1Click(); }); });
+    connectClick(Button1, &TForm1::Button1Click);
+    connectClick(Button4, &TForm1::Button4Click);
+}
+
+void TForm1::connectClick(QPushButton* button, void (TForm1::*handler)()) {
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
 }
 
 void TForm1::runHandler(const std::function<void()>& body) {
@@ -185,6 +194,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void TForm1::Button4Click() {
+    // The installation run owns the update folder until it ends.
+    if (FInstalling)
+        return;
+    housekeeping::archiveLegacyFiles(*this, values_);
+}
+
+qint32 TForm1::KillTask(const QString& exeFileName) { return platform::KillTask(exeFileName); }
+
+void TForm1::DeleteDirectory(const QString& Name) { update::DeleteDirectory(*this, Name); }
 
 // ToolWindow
 

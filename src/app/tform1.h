@@ -71,11 +71,16 @@ public:
     void processMessages() override;
     void showMessageBox(const QString& text) override;
 
+    // Operations of the window that the tools call.
+    qint32 KillTask(const QString& exeFileName);
+    void DeleteDirectory(const QString& Name);
+
 public slots:
     void FormCreate();
     void FormShow();
     void Button1Click();
     void Edit1KeyPress(QChar& Key);
+    void Button4Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -83,6 +88,7 @@ protected:
 
 private:
     void buildControls();
+    void connectClick(QPushButton* button, void (TForm1::*handler)());
     QPushButton* buttonOf(ToolButton button) const;
     void showBox(QMessageBox::Icon icon, const QString& text);
 
@@ -92,4 +98,5 @@ private:
     QString title_;
     BoxHandler boxHandler_;
     bool shown_ = false;
+    bool FInstalling = false;  // an installation run is under way
 };
