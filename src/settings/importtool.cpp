@@ -7,6 +7,7 @@
 #include "settingslayout.h"
 #include "textlines.h"
 
+#include <array>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -29,36 +30,43 @@ struct Stage {
 constexpr int connectionKeys = 8;
 constexpr const char16_t* pdfPrinter = u"Microsoft Print to PDF";
 
-constexpr StageValue inposValues[] = {
-    {1, u"T000000000000"}, {2, u"192.168.1.111"}, {3, u"59000"}, {4, u"CLOSE", true}};
+constexpr auto inposValues = std::to_array<StageValue>(
+    {{1, u"T000000000000"}, {2, u"192.168.1.111"}, {3, u"59000"}, {4, u"CLOSE", true}});
 
-constexpr StageValue yaziciValues[] = {{1, pdfPrinter},
-                                       {2, pdfPrinter},
-                                       {3, pdfPrinter},
-                                       {4, pdfPrinter},
-                                       {5, pdfPrinter},
-                                       {6, pdfPrinter},
-                                       {7, pdfPrinter},
-                                       {8, u"HAYIR"},
-                                       {9, u"H"},
-                                       {10, u"E"},
-                                       {11, u"VLM TECH FIRMAADI"},
-                                       {12, u"VLM TECH FIS"},
-                                       {13, u"VLM TECH RAF"},
-                                       {0, u"70"},
-                                       {0, u"AÇIK"}};
+constexpr auto yaziciValues = std::to_array<StageValue>({{1, pdfPrinter},
+                                                         {2, pdfPrinter},
+                                                         {3, pdfPrinter},
+                                                         {4, pdfPrinter},
+                                                         {5, pdfPrinter},
+                                                         {6, pdfPrinter},
+                                                         {7, pdfPrinter},
+                                                         {8, u"HAYIR"},
+                                                         {9, u"H"},
+                                                         {10, u"E"},
+                                                         {11, u"VLM TECH FIRMAADI"},
+                                                         {12, u"VLM TECH FIS"},
+                                                         {13, u"VLM TECH RAF"},
+                                                         {0, u"70"},
+                                                         {0, u"AÇIK"}});
 
-constexpr StageValue instagramValues[] = {{1, u"VLM TECH INSTA"}};
+constexpr auto instagramValues = std::to_array<StageValue>({{1, u"VLM TECH INSTA"}});
 
-constexpr StageValue kagitValues[] = {{0, u"0"}, {2, u"0"}, {4, u"0"},
-                                      {6, u"0"}, {8, u"0"}, {10, u"0"}};
+constexpr auto kagitValues =
+    std::to_array<StageValue>({{0, u"0"}, {2, u"0"}, {4, u"0"}, {6, u"0"}, {8, u"0"}, {10, u"0"}});
 
-constexpr StageValue menuValues[] = {{1, u"Genel"},    {2, u"Bujiteri"},  {3, u"Hediyelik"},
-                                     {4, u"Hırdavat"}, {5, u"Hırdavat2"}, {6, u"Kasa"},
-                                     {7, u"Kozmetik"}, {8, u"Kırtasiye"}, {9, u"Metre"},
-                                     {10, u"Textil"},  {11, u"Züccaciye"}};
+constexpr auto menuValues = std::to_array<StageValue>({{1, u"Genel"},
+                                                       {2, u"Bujiteri"},
+                                                       {3, u"Hediyelik"},
+                                                       {4, u"Hırdavat"},
+                                                       {5, u"Hırdavat2"},
+                                                       {6, u"Kasa"},
+                                                       {7, u"Kozmetik"},
+                                                       {8, u"Kırtasiye"},
+                                                       {9, u"Metre"},
+                                                       {10, u"Textil"},
+                                                       {11, u"Züccaciye"}});
 
-constexpr StageValue saatValues[] = {{1, u"10:00"}, {2, u"16:00"}};
+constexpr auto saatValues = std::to_array<StageValue>({{1, u"10:00"}, {2, u"16:00"}});
 
 constexpr Stage inposStage{"inpos.txt", 8, inposValues};
 constexpr Stage yaziciStage{"yazici.txt", 12, yaziciValues};
@@ -69,7 +77,7 @@ constexpr Stage saatStage{"saat.txt", 45, saatValues};
 
 // The stages together write the layout's keys in its order, each stage within one section.
 constexpr bool stagesFollowLayout() {
-    const Stage stages[] = {inposStage, yaziciStage, instagramStage,
+    const std::array stages{inposStage, yaziciStage, instagramStage,
                             kagitStage, menuStage,   saatStage};
     std::size_t next = connectionKeys;
     for (const Stage& s : stages) {

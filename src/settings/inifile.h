@@ -21,7 +21,7 @@ class IniFile {
     IniFile(const IniFile&) = delete;
     IniFile& operator=(const IniFile&) = delete;
 
-    const QString& FileName() const { return fileName_; }
+    [[nodiscard]] const QString& FileName() const { return fileName_; }
 
     // Creates the file, the section or the key as needed, or replaces the key's value where it
     // stands. Sections and keys are matched without regard to letter case. Raises

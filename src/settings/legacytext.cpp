@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <array>
+
 namespace {
 
 struct Mark {
@@ -13,10 +15,10 @@ struct Mark {
     QStringConverter::Encoding encoding;
 };
 
-const Mark marks[] = {
-    {QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8},
-    {QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE},
-    {QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
+const std::array marks{
+    Mark{QByteArrayView("\xEF\xBB\xBF", 3), QStringConverter::Utf8},
+    Mark{QByteArrayView("\xFF\xFE", 2), QStringConverter::Utf16LE},
+    Mark{QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
 };
 
 QString decode(QByteArrayView bytes) {
@@ -49,7 +51,7 @@ QString loadLegacyText(const QString& path, qsizetype capacity) {
         exceedsCapacity();
     // Read in pieces rather than trusting the size: a file may grow, or report none.
     QByteArray bytes;
-    QByteArray piece(64 * 1024, Qt::Uninitialized);
+    QByteArray piece(qsizetype(64) * 1024, Qt::Uninitialized);
     for (;;) {
         const qint64 n = file.read(piece.data(), piece.size());
         if (n < 0)

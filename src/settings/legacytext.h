@@ -7,7 +7,7 @@
 
 // The most text the memo takes, in UTF-16 code units: 16 Mi, about a thousand times the size
 // of the largest legacy file an installation ever had.
-inline constexpr qsizetype memoCapacity = 16 * 1024 * 1024;
+inline constexpr qsizetype memoCapacity = qsizetype(16) * 1024 * 1024;
 
 // A value is at most this many UTF-16 code units; a longer line gives its first ones.
 inline constexpr qsizetype maxValueLength = 4096;
