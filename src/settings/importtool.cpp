@@ -101,8 +101,9 @@ QString asciiUpper(QString text) {
     return text;
 }
 
-QString inCurrentFolder(const QString& name) {
-    return platform::currentFolder() + platform::sep() + name;
+// The current folder, read afresh for every path, and the separator after it.
+QString currentFolderPrefix() {
+    return platform::currentFolder() + platform::sep();
 }
 
 class ImportRun {
@@ -140,7 +141,7 @@ class ImportRun {
 
     // Nothing when no file is there (a folder of that name counts as none).
     std::optional<QStringList> readFile(const char* fileName) {
-        const QString path = inCurrentFolder(QLatin1String(fileName));
+        const QString path = currentFolderPrefix() + QLatin1String(fileName);
         if (!platform::fileExists(path))
             return std::nullopt;
         const QString text = loadLegacyText(path);
@@ -162,15 +163,13 @@ class ImportRun {
         write(1, values_.ServerHost);
         window_.setResultLabel(1, values_.ServerHost);
         write(2, values_.isServerComputer() ? QStringLiteral("SUNUCU") : QStringLiteral("ISTEMCI"));
-        write(3, platform::currentFolder() + platform::sep());
+        write(3, currentFolderPrefix());
         write(4, values_.DbPath);
-        write(5, platform::currentFolder() + platform::sep() + QStringLiteral("report") +
-                     platform::sep());
-        write(6, platform::currentFolder() + platform::sep() + QStringLiteral("update") +
-                     platform::sep());
+        write(5, currentFolderPrefix() + QStringLiteral("report") + platform::sep());
+        write(6, currentFolderPrefix() + QStringLiteral("update") + platform::sep());
         write(7, asciiUpper(values_.DbUserName));
         window_.setResultLabel(2, values_.DbPath);
-        window_.setResultLabel(3, platform::currentFolder() + platform::sep());
+        window_.setResultLabel(3, currentFolderPrefix());
     }
 
     void readStage(const Stage& stage, std::vector<QString>& values) {
