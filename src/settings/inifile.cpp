@@ -1,0 +1,123 @@
+#include "inifile.h"
+
+#include "ansicodepage.h"
+#include "textlines.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <optional>
+
+namespace {
+
+const QByteArray utf16LeMark("\xFF\xFE", 2);
+const QString lineEnd = QStringLiteral("\r\n");
+
+struct IniText {
+    bool utf16 = false;
+    QStringList lines;
+};
+
+// Nothing when the file exists but cannot be read: it must not be taken for an empty one.
+std::optional<IniText> readIniText(const QString& fileName) {
+    IniText text;
+    QFile file(fileName);
+    if (!file.exists())
+        return text;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    QString decoded;
+    if (bytes.startsWith(utf16LeMark)) {
+        text.utf16 = true;
+        QStringDecoder decoder(QStringConverter::Utf16LE,
+                               QStringConverter::Flag::ConvertInitialBom);
+        decoded = decoder(QByteArrayView(bytes).sliced(utf16LeMark.size()));
+    } else {
+        decoded = decodeAnsi(bytes);
+    }
+    text.lines = splitLines(decoded);
+    return text;
+}
+
+QByteArray encodeIniText(const IniText& text) {
+    QString joined;
+    for (const QString& line : text.lines)
+        joined += line + lineEnd;
+    if (!text.utf16)
+        return encodeAnsi(joined);
+    QStringEncoder encoder(QStringConverter::Utf16LE);
+    return utf16LeMark + QByteArray(encoder(joined));
+}
+
+bool isSectionLine(const QString& line) {
+    return line.trimmed().startsWith(QLatin1Char('['));
+}
+
+QString sectionName(const QString& line) {
+    const QString t = line.trimmed();
+    const qsizetype close = t.lastIndexOf(QLatin1Char(']'));
+    return (close > 0 ? t.mid(1, close - 1) : t.mid(1)).trimmed();
+}
+
+QString keyName(const QString& line) {
+    return line.section(QLatin1Char('='), 0, 0).trimmed();
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+void setValue(QStringList& lines, const QString& section, const QString& key,
+              const QString& value) {
+    qsizetype header = 0;
+    while (header < lines.size() &&
+           !(isSectionLine(lines[header]) && sameName(sectionName(lines[header]), section)))
+        ++header;
+    if (header == lines.size()) {
+        lines << QLatin1Char('[') + section + QLatin1Char(']') << key + QLatin1Char('=') + value;
+        return;
+    }
+    // Every non-blank line of a section is an entry of it; a new key goes after the last one.
+    qsizetype lastEntry = header;
+    for (qsizetype i = header + 1; i < lines.size() && !isSectionLine(lines[i]); ++i) {
+        if (lines[i].trimmed().isEmpty())
+            continue;
+        const QString name = keyName(lines[i]);
+        if (sameName(name, key)) {
+            lines[i] = name + QLatin1Char('=') + value;
+            return;
+        }
+        lastEntry = i;
+    }
+    lines.insert(lastEntry + 1, key + QLatin1Char('=') + value);
+}
+
+bool replaceFile(const QString& fileName, const QByteArray& bytes) {
+    QSaveFile file(fileName);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+IniFile::IniFile(QString fileName) : fileName_(std::move(fileName)) {}
+
+IniFile::~IniFile() {
+    UpdateFile();
+}
+
+void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    std::optional<IniText> text = readIniText(fileName_);
+    if (text) {
+        setValue(text->lines, section, key, value);
+        if (replaceFile(fileName_, encodeIniText(*text)))
+            return;
+    }
+    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_));
+}
+
+void IniFile::UpdateFile() {}

@@ -1,0 +1,171 @@
+// The settings object: one value per write, with the profile functions' rules, and a failed
+// write that leaves the old file as it was.
+
+#include "settings/inifile.h"
+#include "support/tempfolder.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+QByteArray utf16le(const QString& text) {
+    return QByteArray("\xFF\xFE", 2) +
+           QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+} // namespace
+
+class TestIniFile : public QObject {
+    Q_OBJECT
+  private slots:
+    void writeString_data();
+    void writeString();
+    void failedWriteKeepsOldFile_data();
+    void failedWriteKeepsOldFile();
+    void creatingAndReleasingTouchNoFile();
+};
+
+void TestIniFile::writeString_data() {
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("new file, empty value")
+        << false << QByteArray() << "BAGLANTI"
+        << "LOCAL_IP" << QString() << QByteArray("[BAGLANTI]\r\nLOCAL_IP=\r\n");
+    QTest::newRow("new section at the end, last line without line end")
+        << true << QByteArray("[A]\r\nx=1") << "B"
+        << "y"
+        << "2" << QByteArray("[A]\r\nx=1\r\n[B]\r\ny=2\r\n");
+    QTest::newRow("new key after the section's last key, before blank lines")
+        << true << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\nz=3\r\n") << "A"
+        << "y"
+        << "2" << QByteArray("[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+    QTest::newRow("new key in a section without keys")
+        << true << QByteArray("[A]\r\n\r\n[B]\r\n") << "A"
+        << "x"
+        << "1" << QByteArray("[A]\r\nx=1\r\n\r\n[B]\r\n");
+    QTest::newRow("key replaced in place, letter case ignored")
+        << true << QByteArray("[baglanti]\r\nLocal_Ip=old\r\nB=1\r\n") << "BAGLANTI"
+        << "LOCAL_IP"
+        << "new" << QByteArray("[baglanti]\r\nLocal_Ip=new\r\nB=1\r\n");
+    QTest::newRow("same key in another section is left alone")
+        << true << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=2\r\n") << "B"
+        << "k"
+        << "3" << QByteArray("[A]\r\nk=1\r\n[B]\r\nk=3\r\n");
+    QTest::newRow("blanks around the equals sign")
+        << true << QByteArray("[A]\r\n  x = 1\r\n") << "A"
+        << "x"
+        << "2" << QByteArray("[A]\r\nx=2\r\n");
+    QTest::newRow("existing value replaced by the empty text")
+        << true << QByteArray("[A]\r\nx=1\r\n") << "A"
+        << "x" << QString() << QByteArray("[A]\r\nx=\r\n");
+    QTest::newRow("LF and CR line ends come back as CR LF")
+        << true << QByteArray("[A]\nx=1\ry=2\n") << "A"
+        << "x"
+        << "0" << QByteArray("[A]\r\nx=0\r\ny=2\r\n");
+    QTest::newRow("Turkish letters in Windows-1254")
+        << false << QByteArray() << "GENEL"
+        << "EKRAN2" << QString::fromUtf8("AÇIK ğış İÜ")
+        << QByteArray("[GENEL]\r\nEKRAN2=A\xC7IK \xF0\xFD\xFE \xDD\xDC\r\n");
+    QTest::newRow("Windows-1254 bytes of other lines kept, undefined ones too")
+        << true << QByteArray("[A]\r\nx=\xF0\x81\xFE\x8E\r\n") << "A"
+        << "y"
+        << "1" << QByteArray("[A]\r\nx=\xF0\x81\xFE\x8E\r\ny=1\r\n");
+    QTest::newRow("letters outside the code page become question marks")
+        << false << QByteArray() << "A"
+        << "x" << QString::fromUtf8("a中\U0001F600\x1a€") << QByteArray("[A]\r\nx=a??\x1a\x80\r\n");
+    QTest::newRow("UTF-16LE file stays UTF-16LE")
+        << true << utf16le(QStringLiteral("[A]\r\nx=1\r\n")) << "a"
+        << "y" << QString::fromUtf8("Kırtasiye")
+        << utf16le(QString::fromUtf8("[A]\r\nx=1\r\ny=Kırtasiye\r\n"));
+}
+
+void TestIniFile::writeString() {
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+
+    TempFolder tmp;
+    if (exists)
+        tmp.write(QStringLiteral("tvayarlar.ini"), before);
+    IniFile ini(tmp.file(QStringLiteral("tvayarlar.ini")));
+    ini.WriteString(section, key, value);
+    QCOMPARE(tmp.read(QStringLiteral("tvayarlar.ini")), after);
+}
+
+void TestIniFile::failedWriteKeepsOldFile_data() {
+    QTest::addColumn<bool>("unprivileged");
+    QTest::addColumn<QString>("name");  // below the temporary folder
+    QTest::addColumn<QString>("setup"); // what stands in the way
+
+    QTest::newRow("a folder of that name") << false << "tvayarlar.ini"
+                                           << "folder";
+    QTest::newRow("folder missing") << false << "missing/tvayarlar.ini"
+                                    << "";
+    QTest::newRow("read-only folder") << true << "ro/tvayarlar.ini"
+                                      << "read-only folder";
+    QTest::newRow("read-only file") << true << "tvayarlar.ini"
+                                    << "read-only file";
+    QTest::newRow("unreadable file") << true << "tvayarlar.ini"
+                                     << "unreadable file";
+}
+
+void TestIniFile::failedWriteKeepsOldFile() {
+    QFETCH(bool, unprivileged);
+    QFETCH(QString, name);
+    QFETCH(QString, setup);
+    if (unprivileged && runningAsRoot())
+        QSKIP("root may write anywhere; run as an unprivileged user");
+
+    TempFolder tmp;
+    const QByteArray old("[A]\r\nx=1\r\n");
+    const QString path = tmp.file(name);
+    if (setup == QLatin1String("folder")) {
+        QDir().mkpath(path);
+    } else if (setup == QLatin1String("read-only folder")) {
+        tmp.write(name, old);
+        QFile::setPermissions(tmp.file(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
+    } else if (setup == QLatin1String("read-only file")) {
+        tmp.write(name, old);
+        QFile::setPermissions(path, QFile::ReadOwner);
+    } else if (setup == QLatin1String("unreadable file")) {
+        tmp.write(name, old);
+        QFile::setPermissions(path, QFile::WriteOwner);
+    }
+
+    IniFile ini(path);
+    QString message;
+    try {
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("y"), QStringLiteral("2"));
+    } catch (const EIniFileException& e) {
+        message = e.message();
+    }
+    QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
+    if (setup.endsWith(QLatin1String("file")) || setup == QLatin1String("read-only folder")) {
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(tmp.read(name), old);
+    }
+    // No temporary file left behind beside the settings file.
+    const QDir folder = QFileInfo(path).dir();
+    if (folder.exists())
+        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("tvayarlar.ini")});
+}
+
+void TestIniFile::creatingAndReleasingTouchNoFile() {
+    TempFolder tmp;
+    {
+        IniFile ini(tmp.file(QStringLiteral("tvayarlar.ini")));
+        ini.UpdateFile();
+    }
+    QVERIFY(QDir(tmp.path()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "test_inifile.moc"
