@@ -7,6 +7,8 @@
 #include "housekeeping/archivelegacyfiles.h"
 #include "platform/fileinfo.h"
 #include "platform/killtask.h"
+#include "settings/importtool.h"
+#include "settings/templatetool.h"
 #include "update/deletedirectory.h"
 
 #include <QApplication>
@@ -104,6 +106,8 @@ void TForm1::buildControls() {
     setTabOrder(Button4, Memo1);
 
     connectClick(Button1, &TForm1::Button1Click);
+    connectClick(Button2, &TForm1::Button2Click);
+    connectClick(Button3, &TForm1::Button3Click);
     connectClick(Button4, &TForm1::Button4Click);
 }
 
@@ -193,6 +197,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         runHandler([&] { Edit1KeyPress(typed); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::Button2Click() { runTemplateTool(*this, FIni, programFilePath_); }
+
+void TForm1::Button3Click() {
+    runImportTool(*this, values_, FIni, FImporting, programFilePath_);
 }
 
 void TForm1::Button4Click() {

@@ -6,6 +6,7 @@
 #include "appconfig.h"
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
+#include "settings/inifile.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // What the window starts with: the program's configuration, or why it could not be read.
 struct StartupConfig {
@@ -80,6 +82,8 @@ public slots:
     void FormShow();
     void Button1Click();
     void Edit1KeyPress(QChar& Key);
+    void Button2Click();
+    void Button3Click();
     void Button4Click();
 
 protected:
@@ -98,5 +102,7 @@ private:
     QString title_;
     BoxHandler boxHandler_;
     bool shown_ = false;
-    bool FInstalling = false;  // an installation run is under way
+    std::unique_ptr<IniFile> FIni;  // the settings object, from a template click to an import's end
+    bool FImporting = false;        // an import is under way
+    bool FInstalling = false;       // an installation run is under way
 };
