@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                 auto [name, text] = split(value);
                 entries.push_back({.name = name, .data = text});
             } else if (opt == "--folder") {
-                entries.push_back({.name = value, .kind = rar5::EntryKind::Folder, .data = {}});
+                entries.push_back({.name = value, .kind = rar5::EntryKind::Folder});
             } else if (opt == "--symlink" || opt == "--hardlink") {
                 auto [name, target] = split(value);
                 entries.push_back({.name = name,

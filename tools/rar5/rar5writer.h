@@ -15,9 +15,9 @@ namespace rar5 {
 enum class EntryKind { File, Folder, SymbolicLink, HardLink };
 
 struct Entry {
-    std::string name; // stored exactly as given (UTF-8; the format separates folders with "/")
+    std::string name{}; // stored exactly as given (UTF-8; the format separates folders with "/")
     EntryKind kind = EntryKind::File;
-    std::string data;            // the file's bytes, or the link's target
+    std::string data{};          // the file's bytes, or the link's target
     std::uint32_t mode = 0;      // Unix permission bits; 0 means 0644 for files, 0755 for folders
     std::uint32_t mtime = 0;     // seconds since 1970; 0 leaves the time out
     bool wrongDataCrc = false;   // stores a CRC32 that does not match the data
@@ -26,8 +26,8 @@ struct Entry {
 };
 
 struct Options {
-    bool encryptedHeaders = false;         // puts an archive encryption header first
-    std::optional<std::size_t> truncateTo; // cuts the archive after this many bytes
+    bool encryptedHeaders = false;           // puts an archive encryption header first
+    std::optional<std::size_t> truncateTo{}; // cuts the archive after this many bytes
 };
 
 // The whole archive.
