@@ -2,8 +2,10 @@
 
 #include "common/failure.h"
 #include "support/tempfolder.h"
+#include "update/archivereader.h"
 #include "update/packageverification.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -62,6 +64,8 @@ class TestVerify : public QObject {
     void initTestCase();
     void verification_data();
     void verification();
+    void demoUpdateSet_data();
+    void demoUpdateSet();
 
   private:
     // Signs folder/name with the publisher's key; an empty comment leaves minisign's default.
@@ -71,6 +75,7 @@ class TestVerify : public QObject {
                     bool legacy = false) const;
 
     TempFolder keys_;
+    TempFolder demoSet_;
     QString publisherKey_;
     QString publisherPubFile_;
     QString otherKey_;
@@ -271,6 +276,72 @@ void TestVerify::verification() {
         QCOMPARE(message, QString());
     else
         QVERIFY2(message.startsWith(failure.replace("@PACKAGE@", path)), qPrintable(message));
+}
+
+void TestVerify::demoUpdateSet_data() {
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QStringList>("files"); // empty: report templates, each in a sub-folder
+    QTest::newRow("tavlin.rar") << "tavlin.rar" << QStringList{"tavlin.exe"};
+    QTest::newRow("mobil.rar") << "mobil.rar" << QStringList{"mobil.exe", "tvbck.exe"};
+    QTest::newRow("report.rar") << "report.rar" << QStringList();
+    QTest::newRow("yazdir.rar") << "yazdir.rar" << QStringList{"yazdir.exe"};
+    QTest::newRow("dll.rar") << "dll.rar"
+                             << QStringList{"fbclient.dll",   "gds32.dll",    "libcrypto-1_1.dll",
+                                            "libeay32.dll",   "libmysql.dll", "libssh2.dll",
+                                            "libssl-1_1.dll", "midas.dll",    "ssleay.dll",
+                                            "ssleay32.dll"};
+}
+
+// The demo set that the update tool is shown and tested with: signed packages that pass, and
+// that hold what the installation copies.
+void TestVerify::demoUpdateSet() {
+    QFETCH(QString, package);
+    QFETCH(QStringList, files);
+    const QString tool = QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set");
+    QVERIFY2(QFile::exists(tool), "build the target tvayarlar-make-update-set first");
+    if (!demoSet_.exists("2026")) {
+        QProcess make;
+        make.start(tool, {demoSet_.path(), "--secret-key", keys_.file("publisher.key"),
+                          "--minisign", minisignCommand});
+        QVERIFY(make.waitForFinished(60000));
+        QCOMPARE(make.exitCode(), 0);
+        QVERIFY(make.readAllStandardOutput().contains("public key: " + publisherKey_.toUtf8()));
+        QVERIFY(readBytes(demoSet_.file("logo1024.png")).startsWith("\x89PNG"));
+    }
+
+    const QString path = demoSet_.file("2026/" + package);
+    VerifyPackage(path, publisherKey_);
+    TempFolder out;
+    auto reader = CreateArchiveReader();
+    reader->OpenArchive(path);
+    reader->ExtractAllTo(out.path());
+    reader->CloseArchive();
+
+    QStringList found;
+    QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(out.path()).relativeFilePath(it.next());
+    found.sort();
+    if (files.isEmpty()) {
+        QVERIFY(found.size() > 3);
+        for (const QString& f : found)
+            QVERIFY2(f.contains('/') && f.endsWith(".fr3"), qPrintable(f));
+        return;
+    }
+    files.sort();
+    QCOMPARE(found, files);
+    if (!files.front().endsWith(".exe"))
+        return;
+    // The programs are scripts that say they run, then stay running.
+    QVERIFY(QFile::permissions(out.file(files.front())) & QFile::ExeOwner);
+    QProcess program;
+    program.setWorkingDirectory(out.path());
+    program.start(out.file(files.front()), {});
+    QVERIFY(program.waitForReadyRead(10000));
+    QVERIFY(program.readLine().startsWith(files.front().toUtf8() + ": Tavlin 2026 demo program"));
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestVerify)
