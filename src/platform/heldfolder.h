@@ -20,7 +20,7 @@ class WriteFile {
     WriteFile& operator=(const WriteFile&) = delete;
 
     // Writes all of data.
-    int write(const char* data, qint64 size);
+    [[nodiscard]] int write(const char* data, qint64 size);
     // Closes the file, reporting what the close reports.
     int close();
 
@@ -41,31 +41,33 @@ class HeldFolder {
 
     // Opens the folder at path, after creating it and its missing parents. Links on the way to
     // it are followed: the caller names this folder.
-    static int openCreating(const QString& path, HeldFolder& out);
+    [[nodiscard]] static int openCreating(const QString& path, HeldFolder& out);
 
     // What name is in this folder, a link taken as a link.
-    Kind kindOf(const QString& name) const;
+    [[nodiscard]] Kind kindOf(const QString& name) const;
 
     // Opens the folder name in this folder, creating it when create is set and it is missing.
     // A link there is refused (ELOOP), whatever it points to.
-    int openSubFolder(const QString& name, bool create, HeldFolder& out) const;
+    [[nodiscard]] int openSubFolder(const QString& name, bool create, HeldFolder& out) const;
 
     // Creates a new folder, readable by its owner only, named prefix + a unique suffix.
-    int createUniqueSubFolder(const QString& prefix, QString& name, HeldFolder& out) const;
+    [[nodiscard]] int createUniqueSubFolder(const QString& prefix, QString& name,
+                                            HeldFolder& out) const;
 
     // Creates the file name, which must not exist yet, with the read, write and execute bits of
     // mode (less the umask); set-id and sticky bits are never set.
-    int createFile(const QString& name, unsigned mode, WriteFile& out) const;
+    [[nodiscard]] int createFile(const QString& name, unsigned mode, WriteFile& out) const;
 
     // Renames name to newName in folder to, replacing a file of that name there.
-    int moveTo(const QString& name, const HeldFolder& to, const QString& newName) const;
+    [[nodiscard]] int moveTo(const QString& name, const HeldFolder& to,
+                             const QString& newName) const;
 
     // Remove a file, or an empty folder; the result is of no interest to the callers.
     void removeFile(const QString& name) const;
     void removeFolder(const QString& name) const;
 
     // Puts everything written to the file system that holds this folder on the disk.
-    int syncFileSystem() const;
+    [[nodiscard]] int syncFileSystem() const;
 
   private:
     explicit HeldFolder(int fd) : fd_(fd) {}

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -72,9 +73,9 @@ qint64 ReadFile::readAt(qint64 offset, char* buffer, qint64 size) {
 
 QByteArray ReadFile::readAll() {
     QByteArray all;
-    char buffer[65536];
-    while (const qint64 n = read(buffer, sizeof buffer))
-        all.append(buffer, n);
+    std::array<char, 65536> buffer{};
+    while (const qint64 n = read(buffer.data(), buffer.size()))
+        all.append(buffer.data(), n);
     return all;
 }
 

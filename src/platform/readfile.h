@@ -23,9 +23,9 @@ class ReadFile {
     ReadFile(const ReadFile&) = delete;
     ReadFile& operator=(const ReadFile&) = delete;
 
-    const QString& path() const { return path_; }
+    [[nodiscard]] const QString& path() const { return path_; }
     // For a library that reads the file itself.
-    int descriptor() const { return fd_; }
+    [[nodiscard]] int descriptor() const { return fd_; }
 
     // Reads from the current position: up to size bytes, 0 at the end.
     qint64 read(char* buffer, qint64 size);

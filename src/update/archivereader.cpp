@@ -23,7 +23,7 @@ struct ArchiveReadFree {
 };
 using ArchiveHandle = std::unique_ptr<archive, ArchiveReadFree>;
 
-constexpr std::size_t blockSize = 256 * 1024;
+constexpr std::size_t blockSize = std::size_t{256} * 1024;
 
 QString engineMessage(archive* a) {
     const char* text = archive_error_string(a);
@@ -41,14 +41,13 @@ Failure entryFailure(const QString& archivePath, const QString& entry, const QSt
 // whatever happened.
 class Extraction {
   public:
-    Extraction(const QString& targetPath, const QString& archivePath) : archivePath_(archivePath) {
-        if (const int e = platform::HeldFolder::openCreating(targetPath, target_))
-            throw Failure(QStringLiteral("Cannot extract \"%1\" into \"%2\". %3")
-                              .arg(archivePath, targetPath, platform::systemErrorText(e)));
+    Extraction(QString targetPath, QString archivePath)
+        : archivePath_(std::move(archivePath)), targetPath_(std::move(targetPath)) {
+        if (const int e = platform::HeldFolder::openCreating(targetPath_, target_))
+            failTarget(e);
         if (const int e = target_.createUniqueSubFolder(QStringLiteral(".tvayarlar-extract-"),
                                                         stagingName_, staging_))
-            throw Failure(QStringLiteral("Cannot extract \"%1\" into \"%2\". %3")
-                              .arg(archivePath, targetPath, platform::systemErrorText(e)));
+            failTarget(e);
     }
 
     ~Extraction() {
@@ -75,8 +74,7 @@ class Extraction {
     void placeAll() {
         checkPlaces();
         if (const int e = target_.syncFileSystem())
-            fail(files_.empty() ? QString() : files_.front().entryName,
-                 platform::systemErrorText(e));
+            failTarget(e);
         for (const Staged& f : files_) {
             const platform::HeldFolder* folder = &target_;
             platform::HeldFolder sub;
@@ -101,6 +99,10 @@ class Extraction {
 
     [[noreturn]] void fail(const QString& entry, const QString& reason) const {
         throw entryFailure(archivePath_, entry, reason);
+    }
+    [[noreturn]] void failTarget(int error) const {
+        throw Failure(QStringLiteral("Cannot extract \"%1\" into \"%2\". %3")
+                          .arg(archivePath_, targetPath_, platform::systemErrorText(error)));
     }
 
     void checkPlaces() const {
@@ -150,6 +152,7 @@ class Extraction {
     }
 
     QString archivePath_;
+    QString targetPath_;
     platform::HeldFolder target_;
     platform::HeldFolder staging_;
     QString stagingName_;

@@ -102,7 +102,7 @@ bool verifyDetached(const QByteArray& signature, const QByteArray& message,
 QByteArray blake2b512(platform::ReadFile& file) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
-    std::vector<char> block(256 * 1024);
+    std::vector<char> block(std::size_t{256} * 1024);
     while (const qint64 n = file.read(block.data(), qint64(block.size())))
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()),
                                   std::size_t(n));

@@ -4,13 +4,13 @@
 
 #include <boost/crc.hpp>
 
-#include <cstring>
+#include <array>
 #include <limits>
+#include <string_view>
 
 namespace {
 
-constexpr char signature[] = "Rar!\x1A\x07\x01\x00";
-constexpr qint64 signatureSize = sizeof signature - 1;
+constexpr std::string_view signature{"Rar!\x1A\x07\x01\x00", 8};
 constexpr quint64 fileHeader = 2, encryptionHeader = 4, endHeader = 5;
 constexpr quint64 hasExtraArea = 0x0001, hasDataArea = 0x0002;
 constexpr quint64 hasUnixTime = 0x0002, hasCrc32 = 0x0004;
@@ -50,7 +50,7 @@ class Cursor {
         pos_ += qsizetype(n);
         return true;
     }
-    qsizetype pos() const { return pos_; }
+    [[nodiscard]] qsizetype pos() const { return pos_; }
 
   private:
     const QByteArray& bytes_;
@@ -98,18 +98,18 @@ bool readFileHeader(Cursor& c, const QByteArray& header, quint64 extraSize,
 
 Rar5Headers readRar5Headers(platform::ReadFile& file) {
     Rar5Headers result;
-    char start[signatureSize];
-    if (file.readAt(0, start, signatureSize) != signatureSize ||
-        std::memcmp(start, signature, signatureSize) != 0)
+    std::array<char, signature.size()> start{};
+    if (file.readAt(0, start.data(), start.size()) != qint64(start.size()) ||
+        std::string_view(start.data(), start.size()) != signature)
         return result;
 
-    for (qint64 pos = signatureSize;;) {
-        char prefix[4 + maxSizeBytes];
-        const qint64 got = file.readAt(pos, prefix, sizeof prefix);
-        const QByteArray prefixBytes(prefix, got);
+    for (auto pos = qint64(signature.size());;) {
+        std::array<char, 4 + maxSizeBytes> prefix{};
+        const qint64 got = file.readAt(pos, prefix.data(), prefix.size());
+        const QByteArray prefixBytes(prefix.data(), got);
         Cursor sizeField(prefixBytes, 4, got);
         const auto headerSize = sizeField.vint();
-        if (got < 5 || !headerSize || *headerSize > 2 * 1024 * 1024)
+        if (got < 5 || !headerSize || *headerSize > quint64{2} * 1024 * 1024)
             return result;
         const qsizetype sizeBytes = sizeField.pos() - 4;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char usage[] = R"(usage: tvrar5-write OUT.rar ITEM...
+constexpr const char* usage = R"(usage: tvrar5-write OUT.rar ITEM...
 Items, stored in the order given:
   -C DIR                   every folder and file below DIR, named relative to DIR
   --file NAME=SOURCE       the contents of the file SOURCE, stored as NAME

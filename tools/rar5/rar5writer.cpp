@@ -7,13 +7,14 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace rar5 {
 
 namespace {
 
-constexpr char signature[] = "Rar!\x1A\x07\x01\x00";
+constexpr std::string_view signature{"Rar!\x1A\x07\x01\x00", 8};
 
 // Header types
 constexpr std::uint64_t MainHeader = 1, FileHeader = 2, EncryptionHeader = 4, EndHeader = 5;
@@ -168,7 +169,7 @@ std::uint32_t crc32(const void* data, std::size_t size) {
 }
 
 std::string archiveBytes(const std::vector<Entry>& entries, const Options& options) {
-    std::string out(signature, sizeof signature - 1);
+    std::string out(signature);
     if (options.encryptedHeaders) {
         std::string fields;
         putVint(fields, 0); // AES-256

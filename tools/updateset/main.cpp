@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,7 +19,8 @@
 
 namespace {
 
-const char usage[] = R"(usage: tvayarlar-make-update-set OUTDIR --secret-key FILE [--size-scale F]
+constexpr const char* usage =
+    R"(usage: tvayarlar-make-update-set OUTDIR --secret-key FILE [--size-scale F]
                                   [--minisign COMMAND]
 
 Writes a demo update set for the update server's root folder OUTDIR:
@@ -52,22 +54,27 @@ struct Program {
     double realSize; // bytes of the real program
 };
 
-const Program programs[] = {
+const std::array<Program, 4> programs{{
     {"tavlin.exe", "the Tavlin point-of-sale program", 24 * mib},
     {"mobil.exe", "the mobile ordering server", 6 * mib},
     {"tvbck.exe", "the database backup program", 3 * mib},
     {"yazdir.exe", "the printing program", 4 * mib},
-};
+}};
 
-const Program libraries[] = {
-    {"fbclient.dll", "", 1.5 * mib},      {"gds32.dll", "", 1.5 * mib},
-    {"libcrypto-1_1.dll", "", 3.2 * mib}, {"libeay32.dll", "", 1.3 * mib},
-    {"libmysql.dll", "", 4.2 * mib},      {"libssh2.dll", "", 0.3 * mib},
-    {"libssl-1_1.dll", "", 0.7 * mib},    {"midas.dll", "", 0.4 * mib},
-    {"ssleay.dll", "", 0.3 * mib},        {"ssleay32.dll", "", 0.3 * mib},
-};
+const std::array<Program, 10> libraries{{
+    {"fbclient.dll", "", 1.5 * mib},
+    {"gds32.dll", "", 1.5 * mib},
+    {"libcrypto-1_1.dll", "", 3.2 * mib},
+    {"libeay32.dll", "", 1.3 * mib},
+    {"libmysql.dll", "", 4.2 * mib},
+    {"libssh2.dll", "", 0.3 * mib},
+    {"libssl-1_1.dll", "", 0.7 * mib},
+    {"midas.dll", "", 0.4 * mib},
+    {"ssleay.dll", "", 0.3 * mib},
+    {"ssleay32.dll", "", 0.3 * mib},
+}};
 
-const char* const templates[] = {
+const std::array<const char*, 8> templates{
     "adisyon/adisyon.fr3",      "adisyon/adisyon_kucuk.fr3", "fatura/fatura.fr3",
     "fatura/e_arsiv.fr3",       "mutfak/mutfak_fisi.fr3",    "z_raporu/gun_sonu.fr3",
     "z_raporu/kasa_raporu.fr3", "etiket/raf_etiketi.fr3",
@@ -84,7 +91,7 @@ std::string padded(const std::string& text, const char* name, double size) {
     for (const char* c = name; *c != '\0'; ++c)
         seed = (seed ^ quint8(*c)) * 16777619u;
     QRandomGenerator random{seed};
-    random.fillRange(reinterpret_cast<quint32*>(padding.data()), padding.size() / 4);
+    random.fillRange(reinterpret_cast<quint32*>(padding.data()), qsizetype(padding.size() / 4));
     return out + padding;
 }
 
@@ -178,24 +185,26 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(packages))
         fail("cannot create " + packages);
 
-    std::vector<std::pair<QString, std::vector<rar5::Entry>>> sets(5);
-    const auto program = [&](int i) {
-        return entry(
-            programs[i].name,
-            padded(programScript(programs[i]), programs[i].name, programs[i].realSize * scale),
-            0755);
+    const auto program = [&](const Program& p) {
+        return entry(p.name, padded(programScript(p), p.name, p.realSize * scale), 0755);
     };
-    sets[0] = {"tavlin.rar", {program(0)}};
-    sets[1] = {"mobil.rar", {program(1), program(2)}};
+    std::vector<rar5::Entry> reports;
+    reports.reserve(templates.size());
     for (const char* t : templates)
-        sets[2].second.push_back(entry(t, templateText(t, scale)));
-    sets[2].first = "report.rar";
-    sets[3] = {"yazdir.rar", {program(3)}};
-    sets[4].first = "dll.rar";
+        reports.push_back(entry(t, templateText(t, scale)));
+    std::vector<rar5::Entry> dlls;
+    dlls.reserve(libraries.size());
     for (const Program& l : libraries)
-        sets[4].second.push_back(
+        dlls.push_back(
             entry(l.name, padded(std::string("Tavlin 2026 demo library ") + l.name + "\n", l.name,
                                  l.realSize * scale)));
+    const std::vector<std::pair<QString, std::vector<rar5::Entry>>> sets{
+        {"tavlin.rar", {program(programs[0])}},
+        {"mobil.rar", {program(programs[1]), program(programs[2])}},
+        {"report.rar", reports},
+        {"yazdir.rar", {program(programs[3])}},
+        {"dll.rar", dlls},
+    };
 
     for (const auto& [name, entries] : sets) {
         const QString path = packages + "/" + name;
