@@ -51,6 +51,10 @@ int WriteFile::write(const char* data, qint64 size) {
     return 0;
 }
 
+int WriteFile::sync() {
+    return ::fdatasync(fd_) == 0 ? 0 : errno;
+}
+
 int WriteFile::close() {
     if (fd_ < 0)
         return 0;
@@ -152,10 +156,6 @@ void HeldFolder::removeFile(const QString& name) const {
 
 void HeldFolder::removeFolder(const QString& name) const {
     ::unlinkat(fd_, native(name).constData(), AT_REMOVEDIR);
-}
-
-int HeldFolder::syncFileSystem() const {
-    return ::syncfs(fd_) == 0 ? 0 : errno;
 }
 
 } // namespace platform

@@ -21,6 +21,8 @@ class WriteFile {
 
     // Writes all of data.
     [[nodiscard]] int write(const char* data, qint64 size);
+    // Puts the file's data on the disk.
+    [[nodiscard]] int sync();
     // Closes the file, reporting what the close reports.
     int close();
 
@@ -65,9 +67,6 @@ class HeldFolder {
     // Remove a file, or an empty folder; the result is of no interest to the callers.
     void removeFile(const QString& name) const;
     void removeFolder(const QString& name) const;
-
-    // Puts everything written to the file system that holds this folder on the disk.
-    [[nodiscard]] int syncFileSystem() const;
 
   private:
     explicit HeldFolder(int fd) : fd_(fd) {}

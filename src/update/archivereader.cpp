@@ -10,7 +10,7 @@
 
 #include <archive.h>
 #include <archive_entry.h>
-#include <boost/crc.hpp>
+#include <zlib.h>
 
 #include <optional>
 #include <set>
@@ -73,8 +73,6 @@ class Extraction {
     // replaces an earlier one).
     void placeAll() {
         checkPlaces();
-        if (const int e = target_.syncFileSystem())
-            failTarget(e);
         for (const Staged& f : files_) {
             const platform::HeldFolder* folder = &target_;
             platform::HeldFolder sub;
@@ -265,7 +263,7 @@ void RarArchiveReader::extractEntries(Extraction& extraction) {
             header = &headers_.entries[index];
 
         platform::WriteFile out = extraction.stage(name, *path, archive_entry_perm(entry_));
-        boost::crc_32_type crc;
+        uLong crc = ::crc32(0, nullptr, 0);
         qint64 written = 0;
         for (;;) {
             const la_ssize_t n = archive_read_data(archive_.get(), buffer.data(), buffer.size());
@@ -273,18 +271,20 @@ void RarArchiveReader::extractEntries(Extraction& extraction) {
                 failEntry(name, engineMessage(archive_.get()));
             if (n == 0)
                 break;
-            crc.process_bytes(buffer.data(), std::size_t(n));
+            crc = ::crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
             if (const int e = out.write(buffer.data(), n))
                 failEntry(name, platform::systemErrorText(e));
             written += n;
         }
+        // Only whole files on the disk may replace the files that are there.
+        if (const int e = out.sync())
+            failEntry(name, platform::systemErrorText(e));
         if (const int e = out.close())
             failEntry(name, platform::systemErrorText(e));
         if (archive_entry_size_is_set(entry_) && written != archive_entry_size(entry_))
             failEntry(name, QStringLiteral("Its data ends early"));
         // libarchive checks the checksum of compressed data only.
-        if (header != nullptr && header->stored && header->crc32 &&
-            crc.checksum() != *header->crc32)
+        if (header != nullptr && header->stored && header->crc32 && crc != *header->crc32)
             failEntry(name, QStringLiteral("Checksum error: CRC32"));
     }
     if (status_ != ARCHIVE_EOF)

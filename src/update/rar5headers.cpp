@@ -2,7 +2,7 @@
 
 #include "platform/readfile.h"
 
-#include <boost/crc.hpp>
+#include <zlib.h>
 
 #include <array>
 #include <limits>
@@ -116,12 +116,13 @@ Rar5Headers readRar5Headers(platform::ReadFile& file) {
         QByteArray sized(sizeBytes + qsizetype(*headerSize), Qt::Uninitialized);
         if (file.readAt(pos + 4, sized.data(), sized.size()) != sized.size())
             return result;
-        boost::crc_32_type crc;
-        crc.process_bytes(sized.constData(), std::size_t(sized.size()));
+        const uLong crc =
+            ::crc32(::crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(sized.constData()),
+                    static_cast<uInt>(sized.size()));
         quint32 storedCrc = 0;
         for (int i = 0; i < 4; ++i)
             storedCrc |= quint32(static_cast<unsigned char>(prefix[i])) << (8 * i);
-        if (crc.checksum() != storedCrc)
+        if (crc != storedCrc)
             return result;
 
         const QByteArray header = sized.mid(sizeBytes);

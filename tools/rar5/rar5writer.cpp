@@ -1,6 +1,6 @@
 #include "rar5writer.h"
 
-#include <boost/crc.hpp>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -163,9 +163,14 @@ std::string simpleBlock(std::uint64_t type, const std::string& fields) {
 } // namespace
 
 std::uint32_t crc32(const void* data, std::size_t size) {
-    boost::crc_32_type crc;
-    crc.process_bytes(data, size);
-    return crc.checksum();
+    uLong crc = ::crc32(0, nullptr, 0);
+    const auto* bytes = static_cast<const Bytef*>(data);
+    for (std::size_t done = 0; done < size;) {
+        const auto piece = static_cast<uInt>(std::min<std::size_t>(size - done, 1u << 30));
+        crc = ::crc32(crc, bytes + done, piece);
+        done += piece;
+    }
+    return static_cast<std::uint32_t>(crc);
 }
 
 std::string archiveBytes(const std::vector<Entry>& entries, const Options& options) {
