@@ -179,7 +179,7 @@ class RarArchiveReader final : public I7zInArchive {
     QString path_;
     std::optional<platform::ReadFile> file_;
     Rar5Headers headers_;
-    ArchiveHandle archive_;          // reads from file_, so it goes first
+    ArchiveHandle archive_;          // reads from file_: released before it
     archive_entry* entry_ = nullptr; // the entry read last, owned by archive_
     int status_ = ARCHIVE_EOF;       // of the last header read
     bool fresh_ = false;             // positioned at the first entry
