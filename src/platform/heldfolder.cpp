@@ -1,0 +1,161 @@
+#include "heldfolder.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+QByteArray native(const QString& name) {
+    return QFile::encodeName(name);
+}
+
+int openFolderAt(int dirFd, const QByteArray& name) {
+    return ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+} // namespace
+
+WriteFile::~WriteFile() {
+    close();
+}
+
+WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+int WriteFile::write(const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, data, static_cast<size_t>(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        data += n;
+        size -= n;
+    }
+    return 0;
+}
+
+int WriteFile::sync() {
+    return ::fdatasync(fd_) == 0 ? 0 : errno;
+}
+
+int WriteFile::close() {
+    if (fd_ < 0)
+        return 0;
+    const int result = ::close(std::exchange(fd_, -1));
+    return result == 0 ? 0 : errno;
+}
+
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+int HeldFolder::openCreating(const QString& path, HeldFolder& out) {
+    const QByteArray full = native(path);
+    if (full.isEmpty())
+        return ENOENT;
+    int mkdirError = 0;
+    for (qsizetype end = full.indexOf('/', 1);; end = full.indexOf('/', end + 1)) {
+        const QByteArray prefix = end < 0 ? full : full.left(end);
+        if (::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST)
+            mkdirError = errno;
+        if (end < 0)
+            break;
+    }
+    const int fd = ::open(full.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return mkdirError != 0 ? mkdirError : errno;
+    out = HeldFolder(fd);
+    return 0;
+}
+
+HeldFolder::Kind HeldFolder::kindOf(const QString& name) const {
+    struct stat st {};
+    if (::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Kind::Missing;
+    if (S_ISLNK(st.st_mode))
+        return Kind::Link;
+    if (S_ISDIR(st.st_mode))
+        return Kind::Folder;
+    return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+}
+
+int HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder& out) const {
+    const QByteArray n = native(name);
+    int fd = openFolderAt(fd_, n);
+    if (fd < 0 && errno == ENOENT && create) {
+        if (::mkdirat(fd_, n.constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        fd = openFolderAt(fd_, n);
+    }
+    if (fd < 0)
+        return errno;
+    out = HeldFolder(fd);
+    return 0;
+}
+
+int HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name, HeldFolder& out) const {
+    for (int attempt = 0;; ++attempt) {
+        const QString candidate =
+            prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        if (::mkdirat(fd_, native(candidate).constData(), 0700) == 0) {
+            name = candidate;
+            return openSubFolder(candidate, false, out);
+        }
+        if (errno != EEXIST || attempt == 100)
+            return errno;
+    }
+}
+
+int HeldFolder::createFile(const QString& name, unsigned mode, WriteFile& out) const {
+    const int fd = ::openat(fd_, native(name).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
+    if (fd < 0)
+        return errno;
+    out = WriteFile(fd);
+    return 0;
+}
+
+int HeldFolder::moveTo(const QString& name, const HeldFolder& to, const QString& newName) const {
+    if (::renameat(fd_, native(name).constData(), to.fd_, native(newName).constData()) != 0)
+        return errno;
+    return 0;
+}
+
+void HeldFolder::removeFile(const QString& name) const {
+    ::unlinkat(fd_, native(name).constData(), 0);
+}
+
+void HeldFolder::removeFolder(const QString& name) const {
+    ::unlinkat(fd_, native(name).constData(), AT_REMOVEDIR);
+}
+
+} // namespace platform

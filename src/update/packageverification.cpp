@@ -1,0 +1,189 @@
+#include "packageverification.h"
+
+#include "common/failure.h"
+#include "platform/readfile.h"
+
+#include <QByteArrayList>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype algorithmSize = 2;
+constexpr qsizetype keyIdSize = 8;
+constexpr qsizetype signatureSize = crypto_sign_BYTES;
+constexpr qsizetype publicKeySize = algorithmSize + keyIdSize + crypto_sign_PUBLICKEYBYTES;
+constexpr qsizetype signatureLineSize = algorithmSize + keyIdSize + signatureSize;
+
+const QByteArray untrustedPrefix = QByteArrayLiteral("untrusted comment: ");
+const QByteArray trustedPrefix = QByteArrayLiteral("trusted comment: ");
+
+// The bytes of a base64 text that must decode to exactly size bytes.
+std::optional<QByteArray> decodeBase64(const QByteArray& text, qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), std::size_t(size),
+                          text.constData(), std::size_t(text.size()), nullptr, &length, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        end != text.constData() + text.size() || length != std::size_t(size))
+        return std::nullopt;
+    return bytes;
+}
+
+// As minisign shows key IDs: the eight bytes read as a little-endian number, in hexadecimal.
+QString keyIdText(const unsigned char* id) {
+    QString text;
+    for (int i = keyIdSize - 1; i >= 0; --i)
+        text += QStringLiteral("%1").arg(id[i], 2, 16, QLatin1Char('0')).toUpper();
+    return text;
+}
+
+QByteArray withoutLineEnd(QByteArray line) {
+    while (line.endsWith('\r') || line.endsWith('\n'))
+        line.chop(1);
+    return line;
+}
+
+struct Signature {
+    QByteArray algorithm;
+    QByteArray keyId;
+    QByteArray signature;
+    QByteArray trustedComment;
+    QByteArray globalSignature;
+};
+
+// The four lines of a minisign signature file; nothing when they are not that.
+std::optional<Signature> parseSignature(const QByteArray& content, QString& problem) {
+    QByteArrayList lines = content.split('\n');
+    while (!lines.isEmpty() && withoutLineEnd(lines.last()).trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.size() != 4) {
+        problem = QStringLiteral("it does not have the four lines of a minisign signature");
+        return std::nullopt;
+    }
+    for (QByteArray& line : lines)
+        line = withoutLineEnd(line);
+    if (!lines[0].startsWith(untrustedPrefix) || !lines[2].startsWith(trustedPrefix)) {
+        problem = QStringLiteral("its comment lines are missing");
+        return std::nullopt;
+    }
+    const auto signatureLine = decodeBase64(lines[1].trimmed(), signatureLineSize);
+    const auto globalLine = decodeBase64(lines[3].trimmed(), signatureSize);
+    if (!signatureLine || !globalLine) {
+        problem = QStringLiteral("its signature lines are not valid");
+        return std::nullopt;
+    }
+    Signature s;
+    s.algorithm = signatureLine->left(algorithmSize);
+    s.keyId = signatureLine->mid(algorithmSize, keyIdSize);
+    s.signature = signatureLine->mid(algorithmSize + keyIdSize);
+    s.trustedComment = lines[2].mid(trustedPrefix.size());
+    s.globalSignature = *globalLine;
+    return s;
+}
+
+bool verifyDetached(const QByteArray& signature, const QByteArray& message,
+                    const MinisignPublicKey& key) {
+    return crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char*>(signature.constData()),
+               reinterpret_cast<const unsigned char*>(message.constData()),
+               std::size_t(message.size()), key.key.data()) == 0;
+}
+
+// BLAKE2b-512 of the whole file, read in blocks.
+QByteArray blake2b512(platform::ReadFile& file) {
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    std::vector<char> block(std::size_t{256} * 1024);
+    while (const qint64 n = file.read(block.data(), qint64(block.size())))
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()),
+                                  std::size_t(n));
+    QByteArray hash(crypto_generichash_BYTES_MAX, Qt::Uninitialized);
+    crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(hash.data()),
+                             std::size_t(hash.size()));
+    return hash;
+}
+
+[[noreturn]] void failVerification(const QString& packagePath, const QString& what) {
+    throw Failure(QStringLiteral("Package \"%1\" failed verification: %2").arg(packagePath, what));
+}
+
+} // namespace
+
+MinisignPublicKey parsePublicKey(const QString& text) {
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        line = line.trimmed();
+    lines.removeAll(QString());
+    if (lines.size() == 2 && lines[0].startsWith(QLatin1String("untrusted comment:")))
+        lines.removeFirst();
+    if (lines.size() != 1)
+        throw Failure(QStringLiteral("The public key is not a minisign public key: expected one "
+                                     "base64 line, optionally after its comment line"));
+    const auto bytes = decodeBase64(lines[0].toLatin1(), publicKeySize);
+    if (!bytes || lines[0].toLatin1() != lines[0].toUtf8())
+        throw Failure(QStringLiteral("The public key is not a minisign public key: \"%1\" is not "
+                                     "the base64 text of one")
+                          .arg(lines[0]));
+    if (!bytes->startsWith("Ed"))
+        throw Failure(QStringLiteral("The public key is not a minisign public key: its algorithm "
+                                     "is not Ed25519"));
+    MinisignPublicKey key;
+    std::copy_n(bytes->constData() + algorithmSize, keyIdSize, key.keyId.begin());
+    std::copy_n(bytes->constData() + algorithmSize + keyIdSize, key.key.size(), key.key.begin());
+    return key;
+}
+
+void VerifyPackage(const QString& packagePath, const QString& publicKey) {
+    platform::ReadFile package(packagePath);
+    const QString signaturePath = packagePath + QStringLiteral(".minisig");
+    const QByteArray signatureFile = platform::ReadFile(signaturePath).readAll();
+
+    const auto fail = [&](const QString& what) { failVerification(packagePath, what); };
+    if (sodium_init() < 0)
+        fail(QStringLiteral("the signature library cannot be initialised"));
+    if (publicKey.trimmed().isEmpty())
+        fail(QStringLiteral("no public key is configured"));
+    MinisignPublicKey key;
+    try {
+        key = parsePublicKey(publicKey);
+    } catch (const Failure& f) {
+        fail(QStringLiteral("the configured key is unusable (%1)").arg(f.message()));
+    }
+
+    QString problem;
+    const auto signature = parseSignature(signatureFile, problem);
+    if (!signature)
+        fail(QStringLiteral("its signature file \"%1\" is malformed (%2)")
+                 .arg(signaturePath, problem));
+    const bool prehashed = signature->algorithm == "ED";
+    if (!prehashed && signature->algorithm != "Ed")
+        fail(QStringLiteral("its signature file \"%1\" is malformed (unknown signature algorithm)")
+                 .arg(signaturePath));
+    if (std::memcmp(signature->keyId.constData(), key.keyId.data(), keyIdSize) != 0)
+        fail(QStringLiteral("it is signed with another key (key ID %1, the configured key is %2)")
+                 .arg(keyIdText(
+                          reinterpret_cast<const unsigned char*>(signature->keyId.constData())),
+                      keyIdText(key.keyId.data())));
+
+    const QByteArray message = prehashed ? blake2b512(package) : package.readAll();
+    if (!verifyDetached(signature->signature, message, key))
+        fail(QStringLiteral("its signature does not match its content"));
+    if (!verifyDetached(signature->globalSignature,
+                        signature->signature + signature->trustedComment, key))
+        fail(QStringLiteral("the trusted comment of its signature has been altered"));
+
+    const QByteArray expected = "file:" + QFileInfo(packagePath).fileName().toUtf8();
+    const QByteArrayList tokens = signature->trustedComment.simplified().split(' ');
+    if (!tokens.contains(expected))
+        fail(QStringLiteral("it was signed for another file (trusted comment \"%1\")")
+                 .arg(QString::fromUtf8(signature->trustedComment)));
+}
