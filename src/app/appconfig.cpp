@@ -1,6 +1,7 @@
 #include "appconfig.h"
 
 #include "common/failure.h"
+#include "update/packageverification.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -117,17 +118,7 @@ void checkServerUrl(const QString& url) {
                           .arg(url));
 }
 
-void checkPublicKey(const QString& key) {
-    // A minisign public key: base64 of "Ed", an 8-byte key id and a 32-byte Ed25519 key.
-    const QByteArray b64 = key.trimmed().toLatin1();
-    unsigned char bin[64];
-    size_t len = 0;
-    if (sodium_base642bin(bin, sizeof bin, b64.constData(), size_t(b64.size()), nullptr, &len,
-                          nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
-        len != 42 || bin[0] != 'E' || bin[1] != 'd')
-        throw Failure(QStringLiteral("The public key must be a minisign public key (the base64 "
-                                     "line of a .pub file, starting with \"RW\")"));
-}
+void checkPublicKey(const QString& key) { parsePublicKey(key); }
 
 std::string hashAccessCode(const std::string& code) {
     if (code.empty())

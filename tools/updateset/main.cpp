@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* usage =
     R"(usage: tvayarlar-make-update-set OUTDIR --secret-key FILE [--size-scale F]
-                                  [--minisign COMMAND]
+                                  [--minisign COMMAND] [--program FILE]
 
 Writes a demo update set for the update server's root folder OUTDIR:
   OUTDIR/logo1024.png
@@ -34,7 +34,9 @@ and beside every package its minisign signature <package>.minisig, with the trus
 "file:<package>". The key must have no password (make one with: minisign -G -W -p KEY.pub
 -s KEY.key). The public key to configure is printed at the end.
 
-The programs are small shell scripts that print one line and then sleep for ten minutes; the
+The programs are small shell scripts that print one line and then sleep for ten minutes, or
+copies of the executable FILE given with --program (the demo uses a real one, since running
+programs are terminated by their executable's name, which for a script is its shell's); the
 libraries and templates are text. --size-scale F pads every program and library with random
 bytes, and repeats the templates' text, up to F times the size of the real files: F=1 makes
 a set of about 60 MB. The padding depends only on the file's name, so every run writes the
@@ -150,7 +152,7 @@ QString runMinisign(const QString& command, const QStringList& args) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    QString outDir, secretKey, minisign = QStringLiteral("minisign");
+    QString outDir, secretKey, programFile, minisign = QStringLiteral("minisign");
     double scale = 0;
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
@@ -162,6 +164,8 @@ int main(int argc, char** argv) {
             fail(a + " needs a value");
         if (a == "--secret-key")
             secretKey = args.takeFirst();
+        else if (a == "--program")
+            programFile = args.takeFirst();
         else if (a == "--minisign")
             minisign = args.takeFirst();
         else if (a == "--size-scale") {
@@ -185,8 +189,16 @@ int main(int argc, char** argv) {
     if (!QDir().mkpath(packages))
         fail("cannot create " + packages);
 
+    std::string programBytes;
+    if (!programFile.isEmpty()) {
+        QFile f(programFile);
+        if (!f.open(QIODevice::ReadOnly))
+            fail("cannot read " + programFile);
+        programBytes = f.readAll().toStdString();
+    }
     const auto program = [&](const Program& p) {
-        return entry(p.name, padded(programScript(p), p.name, p.realSize * scale), 0755);
+        const std::string content = programBytes.empty() ? programScript(p) : programBytes;
+        return entry(p.name, padded(content, p.name, p.realSize * scale), 0755);
     };
     std::vector<rar5::Entry> reports;
     reports.reserve(templates.size());

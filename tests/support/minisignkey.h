@@ -1,0 +1,18 @@
+#pragma once
+// A minisign key pair made by the real minisign command, for signing test packages.
+
+#include <QString>
+#include <QTemporaryDir>
+
+class MinisignKey {
+public:
+    MinisignKey();  // a new key pair without a password
+    // The base64 line of the public key, as tvayarlar.toml holds it.
+    QString publicKey() const { return publicKey_; }
+    // Writes file + ".minisig" with the trusted comment given (minisign's own when empty).
+    void sign(const QString& file, const QString& trustedComment) const;
+
+private:
+    QTemporaryDir dir_;
+    QString publicKey_;
+};
