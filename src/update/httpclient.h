@@ -1,0 +1,43 @@
+#pragma once
+// The window's HTTP component (IdHTTP1): plain HTTP/1.1 GET requests in the exact form the
+// update server has always seen, one connection kept open for the next request to the same
+// host and port, the cookies that replies set, and begin / work / end events while a reply
+// body arrives. Redirects are never followed.
+
+#include "httpbody.h"
+#include "httpsettings.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <memory>
+
+class HttpClient {
+  public:
+    explicit HttpClient(const HttpSettings& settings = {});
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    void setSettings(const HttpSettings& settings);
+    const HttpSettings& settings() const;
+
+    // Transfer events of a reply body; any may be left empty. They run on the calling thread
+    // while no network wait is under way, so they may process window messages. A reply
+    // without a body (announced length 0, 204, 304) has none.
+    std::function<void(qint64 workCountMax)> onWorkBegin; // announced length, or 0
+    std::function<void(qint64 workCount)> onWork;         // body bytes so far
+    std::function<void()> onWorkEnd;                      // also when the body failed
+
+    // Fetches url and returns the body of a 2xx reply. Any other reply, a broken or timed-out
+    // connection, a body over the limit and a call while another is under way (from a click
+    // served inside a work event) raise Failure; the call under way is not disturbed.
+    HttpBody get(const QString& url);
+
+    bool isBusy() const;
+
+  private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Bounds of the HTTP component, filled from the [http] section of the program's configuration.
+
+#include <QtGlobal>
+
+#include <chrono>
+
+struct HttpSettings {
+    // Resolving the host and setting up the connection, together.
+    std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
+    // Longest wait for the next bytes from the server (or for the request to be taken).
+    std::chrono::milliseconds readTimeout{std::chrono::seconds(30)};
+    // Largest reply body that is taken into memory: 2 GiB - 1, what the progress bar can count.
+    qint64 maxBodyBytes = 2147483647;
+};

@@ -1,0 +1,90 @@
+#include "socketerror.h"
+
+#include "platform/fileinfo.h"
+
+#include <cerrno>
+
+namespace {
+
+struct Known {
+    int errnoValue;
+    int winsock;
+};
+
+// Several errno values fold into one Windows number where Windows has only the one.
+constexpr Known fromErrno[] = {
+    {EINTR, 10004},           {EACCES, 10013},       {EPERM, 10013},        {EFAULT, 10014},
+    {EINVAL, 10022},          {EMFILE, 10024},       {ENFILE, 10024},       {EWOULDBLOCK, 10035},
+    {EINPROGRESS, 10036},     {EALREADY, 10037},     {ENOTSOCK, 10038},     {EMSGSIZE, 10040},
+    {EPROTONOSUPPORT, 10043}, {EOPNOTSUPP, 10045},   {EAFNOSUPPORT, 10047}, {EADDRINUSE, 10048},
+    {EADDRNOTAVAIL, 10049},   {ENETDOWN, 10050},     {ENETUNREACH, 10051},  {ENETRESET, 10052},
+    {ECONNABORTED, 10053},    {ECONNRESET, 10054},   {EPIPE, 10054},        {ENOBUFS, 10055},
+    {ENOMEM, 10055},          {EISCONN, 10056},      {ENOTCONN, 10057},     {ESHUTDOWN, 10058},
+    {ETIMEDOUT, 10060},       {ECONNREFUSED, 10061}, {EHOSTDOWN, 10064},    {EHOSTUNREACH, 10065},
+};
+
+struct Text {
+    int winsock;
+    const char* text;
+};
+
+constexpr Text texts[] = {
+    {10004, "Interrupted system call."},
+    {10013, "Permission denied."},
+    {10014, "Bad address."},
+    {10022, "Invalid argument."},
+    {10024, "Too many open files."},
+    {10035, "Resource temporarily unavailable."},
+    {10036, "Operation now in progress."},
+    {10037, "Operation already in progress."},
+    {10038, "Socket operation on non-socket."},
+    {10040, "Message too long."},
+    {10043, "Protocol not supported."},
+    {10045, "Operation not supported on socket."},
+    {10047, "Address family not supported by protocol family."},
+    {10048, "Address already in use."},
+    {10049, "Cannot assign requested address."},
+    {10050, "Network is down."},
+    {10051, "Network is unreachable."},
+    {10052, "Net dropped connection or reset."},
+    {10053, "Software caused connection abort."},
+    {10054, "Connection reset by peer."},
+    {10055, "No buffer space available."},
+    {10056, "Socket is already connected."},
+    {10057, "Socket is not connected."},
+    {10058, "Cannot send or receive after socket is closed."},
+    {10060, "Connection timed out."},
+    {10061, "Connection refused."},
+    {10064, "Host is down."},
+    {10065, "No route to host."},
+    {11001, "Host not found."},
+    {11002, "Non-authoritative response: Host not found."},
+    {11003, "Non-recoverable error."},
+    {11004, "Valid name, no data record of requested type."},
+};
+
+QString formatted(int number, const QString& text) {
+    return QStringLiteral("Socket Error # %1\r\n").arg(number) + text;
+}
+
+} // namespace
+
+int winsockErrorForErrno(int error) {
+    for (const Known& k : fromErrno)
+        if (k.errnoValue == error)
+            return k.winsock;
+    return 0;
+}
+
+QString socketErrorMessage(int winsockError) {
+    for (const Text& t : texts)
+        if (t.winsock == winsockError)
+            return formatted(winsockError, QString::fromLatin1(t.text));
+    return formatted(winsockError, QString());
+}
+
+QString socketErrorMessageForErrno(int error) {
+    if (const int w = winsockErrorForErrno(error))
+        return socketErrorMessage(w);
+    return formatted(error, platform::systemErrorText(error) + QLatin1Char('.'));
+}

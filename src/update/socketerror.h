@@ -1,0 +1,24 @@
+#pragma once
+// Socket failures in the form the operator knows from Windows: "Socket Error # 10061",
+// CR LF, "Connection refused.".
+
+#include <QString>
+
+// The Windows socket error number standing for an errno value; 0 when there is none.
+int winsockErrorForErrno(int error);
+
+// "Socket Error # " number CR LF text, for a Windows socket error number.
+QString socketErrorMessage(int winsockError);
+
+// The message for a failed socket call that left errno `error`; an errno without a Windows
+// counterpart keeps its own number and the system's text.
+QString socketErrorMessageForErrno(int error);
+
+// Windows socket error numbers that the HTTP component raises itself.
+namespace winsock {
+constexpr int TimedOut = 10060;
+constexpr int HostNotFound = 11001;
+constexpr int TryAgain = 11002;
+constexpr int NoRecovery = 11003;
+constexpr int NoData = 11004;
+} // namespace winsock

@@ -1,0 +1,224 @@
+#include "scriptedhttpserver.h"
+
+#include <QTest>
+
+#include <boost/asio/buffer.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+ScriptedReply& ScriptedReply::send(const QByteArray& bytes) {
+    steps_.emplace_back(Send{bytes});
+    return *this;
+}
+
+ScriptedReply& ScriptedReply::pause(int milliseconds) {
+    steps_.emplace_back(Pause{milliseconds});
+    return *this;
+}
+
+ScriptedReply& ScriptedReply::close() {
+    steps_.emplace_back(End::Close);
+    return *this;
+}
+
+ScriptedReply& ScriptedReply::reset() {
+    steps_.emplace_back(End::Reset);
+    return *this;
+}
+
+ScriptedReply& ScriptedReply::stall() {
+    steps_.emplace_back(End::Stall);
+    return *this;
+}
+
+QByteArray replyHead(const QByteArray& status, const QList<QByteArray>& fields) {
+    QByteArray out = "HTTP/1.1 " + status + "\r\n";
+    for (const QByteArray& f : fields)
+        out += f + "\r\n";
+    return out + "\r\n";
+}
+
+QByteArray lengthReply(const QByteArray& body, const QByteArray& status,
+                       const QList<QByteArray>& fields) {
+    QList<QByteArray> all{"Content-Length: " + QByteArray::number(body.size())};
+    all += fields;
+    return replyHead(status, all) + body;
+}
+
+QByteArray chunkedBody(const QList<QByteArray>& chunks) {
+    QByteArray out;
+    for (const QByteArray& c : chunks)
+        out += QByteArray::number(c.size(), 16) + "\r\n" + c + "\r\n";
+    return out + "0\r\n\r\n";
+}
+
+struct ScriptedHttpServer::State {
+    asio::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    std::thread thread;
+    quint16 port = 0;
+
+    mutable std::mutex mutex;
+    struct Expectation {
+        QByteArray target;
+        ScriptedReply reply;
+    };
+    std::deque<Expectation> expected;
+    QList<Request> requests;
+    QStringList unexpected;
+    int accepted = 0;
+    int ended = 0;
+
+    asio::awaitable<void> acceptLoop();
+    asio::awaitable<void> serve(tcp::socket socket, int connection);
+};
+
+asio::awaitable<void> ScriptedHttpServer::State::acceptLoop() {
+    for (;;) {
+        tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
+        int number = 0;
+        {
+            std::lock_guard lock(mutex);
+            number = ++accepted;
+        }
+        asio::co_spawn(ioc, serve(std::move(socket), number), asio::detached);
+    }
+}
+
+asio::awaitable<void> ScriptedHttpServer::State::serve(tcp::socket socket, int connection) {
+    std::string pending;
+    bool open = true;
+    try {
+        while (open) {
+            const std::size_t n = co_await asio::async_read_until(
+                socket, asio::dynamic_buffer(pending), "\r\n\r\n", asio::use_awaitable);
+            const QByteArray bytes(pending.data(), static_cast<qsizetype>(n));
+            pending.erase(0, n);
+            const QList<QByteArray> words = bytes.left(bytes.indexOf("\r\n")).split(' ');
+            const QByteArray target = words.size() > 1 ? words[1] : QByteArray();
+
+            ScriptedReply reply;
+            bool found = false;
+            {
+                std::lock_guard lock(mutex);
+                requests.append({connection, bytes, target});
+                for (auto it = expected.begin(); it != expected.end(); ++it) {
+                    if (it->target == target) {
+                        reply = it->reply;
+                        expected.erase(it);
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found)
+                    unexpected << QStringLiteral("unexpected request: ") +
+                                      QString::fromLatin1(bytes.left(bytes.indexOf("\r\n")));
+            }
+            if (!found)
+                reply = ScriptedReply(lengthReply("unexpected request", "500 Unexpected")).close();
+
+            for (const ScriptedReply::Step& step : reply.steps()) {
+                if (const auto* send = std::get_if<ScriptedReply::Send>(&step)) {
+                    co_await asio::async_write(
+                        socket,
+                        asio::buffer(send->bytes.constData(),
+                                     static_cast<std::size_t>(send->bytes.size())),
+                        asio::use_awaitable);
+                } else if (const auto* pause = std::get_if<ScriptedReply::Pause>(&step)) {
+                    asio::steady_timer timer(ioc, std::chrono::milliseconds(pause->milliseconds));
+                    co_await timer.async_wait(asio::use_awaitable);
+                } else {
+                    const auto end = std::get<ScriptedReply::End>(step);
+                    boost::system::error_code ignored;
+                    if (end == ScriptedReply::End::Close) {
+                        socket.shutdown(tcp::socket::shutdown_both, ignored);
+                    } else if (end == ScriptedReply::End::Reset) {
+                        socket.set_option(asio::socket_base::linger(true, 0), ignored);
+                    } else {
+                        char sink[4096];
+                        for (;;)
+                            co_await socket.async_read_some(asio::buffer(sink),
+                                                            asio::use_awaitable);
+                    }
+                    socket.close(ignored);
+                    open = false;
+                    break;
+                }
+            }
+        }
+    } catch (const boost::system::system_error&) {
+        // The client went away.
+    }
+    std::lock_guard lock(mutex);
+    ++ended;
+}
+
+ScriptedHttpServer::ScriptedHttpServer() : state_(std::make_shared<State>()) {
+    const tcp::endpoint local(asio::ip::make_address_v4("127.0.0.1"), 0);
+    state_->acceptor.open(local.protocol());
+    state_->acceptor.bind(local);
+    state_->acceptor.listen();
+    state_->port = state_->acceptor.local_endpoint().port();
+    asio::co_spawn(state_->ioc, state_->acceptLoop(), asio::detached);
+    state_->thread = std::thread([s = state_.get()] { s->ioc.run(); });
+}
+
+ScriptedHttpServer::~ScriptedHttpServer() {
+    state_->ioc.stop();
+    state_->thread.join();
+    const QStringList found = problems();
+    if (!found.isEmpty() && !QTest::currentTestFailed())
+        QTest::qFail(
+            qPrintable(QStringLiteral("scripted HTTP server: ") + found.join(QStringLiteral("; "))),
+            __FILE__, __LINE__);
+}
+
+quint16 ScriptedHttpServer::port() const {
+    return state_->port;
+}
+
+QString ScriptedHttpServer::url(const QByteArray& target) const {
+    return QStringLiteral("http://127.0.0.1:%1").arg(state_->port) + QString::fromLatin1(target);
+}
+
+void ScriptedHttpServer::expect(const QByteArray& target, const ScriptedReply& reply) {
+    std::lock_guard lock(state_->mutex);
+    state_->expected.push_back({target, reply});
+}
+
+QList<ScriptedHttpServer::Request> ScriptedHttpServer::requests() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->requests;
+}
+
+int ScriptedHttpServer::connectionsAccepted() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->accepted;
+}
+
+int ScriptedHttpServer::connectionsEnded() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->ended;
+}
+
+QStringList ScriptedHttpServer::problems() const {
+    std::lock_guard lock(state_->mutex);
+    QStringList out = state_->unexpected;
+    for (const auto& e : state_->expected)
+        out << QStringLiteral("no request for ") + QString::fromLatin1(e.target);
+    return out;
+}
