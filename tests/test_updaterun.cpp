@@ -114,8 +114,10 @@ struct Shop {
         dir.write(QStringLiteral("report/kendi.fr3"), "own template");
     }
     ~Shop() {
-        for (auto& [name, p] : running)
+        for (auto& [name, p] : running) {
             p->kill();
+            p->waitForFinished(5000);
+        }
     }
     bool stillRunning(const QString& name) {
         return running.count(name) && !running[name]->waitForFinished(100);

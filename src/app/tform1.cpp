@@ -6,7 +6,11 @@
 #include "common/failure.h"
 #include "housekeeping/archivelegacyfiles.h"
 #include "platform/fileinfo.h"
+#include "common/buttonlock.h"
 #include "platform/killtask.h"
+#include "platform/shellopen.h"
+#include "update/downloadfile.h"
+#include "update/updaterun.h"
 #include "settings/importtool.h"
 #include "settings/templatetool.h"
 #include "update/deletedirectory.h"
@@ -33,6 +37,10 @@ TForm1::TForm1(StartupConfig startup, RunValues& values, QString programFilePath
     : startup_(std::move(startup)), values_(values), programFilePath_(std::move(programFilePath)),
       title_(applicationTitle(programFilePath_)), boxHandler_(std::move(boxHandler)) {
     buildControls();
+    const AppConfig& c = startup_.config;
+    IdHTTP1.setSettings({std::chrono::seconds(c.connectTimeoutS),
+                         std::chrono::seconds(c.readTimeoutS), c.maxBodyBytes});
+    IdHTTP1.onWorkEnd = [this] { runHandler([this] { IdHTTP1WorkEnd(); }); };
     runHandler([this] { FormCreate(); });
 }
 
@@ -108,6 +116,7 @@ void TForm1::buildControls() {
     connectClick(Button1, &TForm1::Button1Click);
     connectClick(Button2, &TForm1::Button2Click);
     connectClick(Button3, &TForm1::Button3Click);
+    connectClick(Button5, &TForm1::Button5Click);
     connectClick(Button4, &TForm1::Button4Click);
 }
 
@@ -205,12 +214,34 @@ void TForm1::Button3Click() {
     runImportTool(*this, values_, FIni, FImporting, programFilePath_);
 }
 
+void TForm1::Button5Click() {
+    if (FInstalling)
+        return;
+    ButtonLock lock(*this, FInstalling, {ToolButton::Button5, ToolButton::Button4});
+    UpdateRunContext run{*this, *this, values_, Arch, startup_.config.publicKey};
+    runUpdate(run);
+}
+
 void TForm1::Button4Click() {
     // The installation run owns the update folder until it ends.
     if (FInstalling)
         return;
     housekeeping::archiveLegacyFiles(*this, values_);
 }
+
+void TForm1::DownloadFile(const QString& url, const QString& dosya) {
+    IdHTTP1.onWorkBegin = [this](qint64 max) { runHandler([&] { IdHTTP1WorkBegin(max); }); };
+    IdHTTP1.onWork = [this](qint64 count) { runHandler([&] { IdHTTP1Work(count); }); };
+    ::DownloadFile(IdHTTP1, url, dosya);
+}
+
+void TForm1::IdHTTP1WorkBegin(qint64 AWorkCountMax) { progress_.workBegin(AWorkCountMax); }
+
+void TForm1::IdHTTP1Work(qint64 AWorkCount) { progress_.work(AWorkCount); }
+
+void TForm1::IdHTTP1WorkEnd() { progress_.workEnd(); }
+
+void TForm1::startProgram(const QString& path) { platform::shellOpen(path); }
 
 qint32 TForm1::KillTask(const QString& exeFileName) { return platform::KillTask(exeFileName); }
 

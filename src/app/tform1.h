@@ -7,6 +7,10 @@
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
 #include "settings/inifile.h"
+#include "update/archivereader.h"
+#include "update/httpclient.h"
+#include "update/transferprogress.h"
+#include "update/updatehost.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -29,7 +33,7 @@ struct StartupConfig {
 
 StartupConfig readStartupConfig(const QString& programFilePath);
 
-class TForm1 : public QWidget, public ToolWindow {
+class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
     Q_OBJECT
 public:
     // The error display and the plain box go through boxHandler when one is given (tests read
@@ -73,9 +77,16 @@ public:
     void processMessages() override;
     void showMessageBox(const QString& text) override;
 
-    // Operations of the window that the tools call.
-    qint32 KillTask(const QString& exeFileName);
-    void DeleteDirectory(const QString& Name);
+    // The HTTP component, kept with its connection and cookies for the life of the window.
+    HttpClient IdHTTP1;
+    // The archive reader of the last installation run.
+    std::unique_ptr<I7zInArchive> Arch;
+
+    // Operations of the window that the tools call (UpdateHost).
+    void DownloadFile(const QString& url, const QString& dosya) override;
+    qint32 KillTask(const QString& exeFileName) override;
+    void DeleteDirectory(const QString& Name) override;
+    void startProgram(const QString& path) override;
 
 public slots:
     void FormCreate();
@@ -84,7 +95,11 @@ public slots:
     void Edit1KeyPress(QChar& Key);
     void Button2Click();
     void Button3Click();
+    void Button5Click();
     void Button4Click();
+    void IdHTTP1WorkBegin(qint64 AWorkCountMax);
+    void IdHTTP1Work(qint64 AWorkCount);
+    void IdHTTP1WorkEnd();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -101,6 +116,7 @@ private:
     QString programFilePath_;
     QString title_;
     BoxHandler boxHandler_;
+    TransferProgress progress_{*this};
     bool shown_ = false;
     std::unique_ptr<IniFile> FIni;  // the settings object, from a template click to an import's end
     bool FImporting = false;        // an import is under way

@@ -1,0 +1,101 @@
+// An installation run through the real window: the progress it shows, and clicks that the
+// operator makes while it runs.
+
+#include "rar5/rar5writer.h"
+#include "support/appfixture.h"
+#include "support/minisignkey.h"
+#include "support/staticserver.h"
+#include "support/tempfolder.h"
+
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void writePackage(const TempFolder& www, const MinisignKey& key, const QString& name,
+                  const std::vector<rar5::Entry>& entries) {
+    const QString path = www.file(QStringLiteral("2026/") + name);
+    rar5::writeArchive(path.toStdString(), entries);
+    key.sign(path, QStringLiteral("file:") + name);
+}
+
+rar5::Entry file(const std::string& name, const std::string& data) {
+    return {.name = name, .data = data, .mode = 0755};
+}
+
+} // namespace
+
+class TestWindowRun : public QObject {
+    Q_OBJECT
+private slots:
+    void runWithClicksDuringIt();
+};
+
+void TestWindowRun::runWithClicksDuringIt() {
+    MinisignKey key;
+    TempFolder www;
+    www.write(QStringLiteral("logo1024.png"), QByteArray(300000, 'L'));
+    QDir().mkpath(www.file(QStringLiteral("2026")));
+    writePackage(www, key, QStringLiteral("tavlin.rar"),
+                 {file("tavlin.exe", "#!/bin/sh\necho started > started.txt\n")});
+    writePackage(www, key, QStringLiteral("report.rar"), {file("a/r.fr3", "template")});
+    std::vector<rar5::Entry> dlls;
+    for (const char* lib : {"fbclient.dll", "gds32.dll", "libcrypto-1_1.dll", "libeay32.dll",
+                            "libmysql.dll", "libssh2.dll", "libssl-1_1.dll", "midas.dll",
+                            "ssleay.dll", "ssleay32.dll"})
+        dlls.push_back(file(lib, std::string("new ") + lib));
+    writePackage(www, key, QStringLiteral("dll.rar"), dlls);
+    StaticServer server(www.path());
+
+    TempFolder shop;
+    shop.write(QStringLiteral("baglanti.txt"), "10.0.0.2:d:\\db.vlm\r\nkasa\r\n");
+    CurrentFolder here(shop.path());
+    StartupConfig startup = startupWithCode("1234");
+    startup.config.serverUrl = server.rootUrl();
+    startup.config.publicKey = key.publicKey();
+    WindowFixture f(startup, shop.file(QStringLiteral("tvayarlar")));
+    TForm1& w = *f.form;
+    w.show();
+    w.Button5->setEnabled(true);
+
+    // Clicks served inside the run: a second run and the housekeeping tool, even with their
+    // buttons enabled again by something else, must not take effect.
+    bool clickedDuringRun = false;
+    QTimer::singleShot(0, &w, [&] {
+        QVERIFY(!w.Button5->isEnabled());
+        QVERIFY(!w.Button4->isEnabled());
+        w.Button5->setEnabled(true);
+        w.Button5->click();
+        w.Button4->setEnabled(true);
+        w.Button4->click();
+        w.Button4->setEnabled(false);
+        clickedDuringRun = true;
+    });
+    QTest::mouseClick(w.Button5, Qt::LeftButton);
+
+    QVERIFY(clickedDuringRun);
+    QVERIFY2(f.boxes.empty(), qPrintable(f.boxTexts().join('\n')));
+    QCOMPARE(server.requests(),
+             QStringList({"/logo1024.png", "/2026/tavlin.rar", "/2026/tavlin.rar.minisig",
+                          "/2026/report.rar", "/2026/report.rar.minisig", "/2026/dll.rar",
+                          "/2026/dll.rar.minisig"}));
+    QCOMPARE(w.Label4->text(), QStringLiteral("İndirmeler Tamamlandı"));
+    QCOMPARE(w.Label27->text(), QStringLiteral("% 100"));
+    QCOMPARE(w.ProgressBar->maximum(), int(www.read("2026/dll.rar.minisig").size()));
+    QCOMPARE(w.ProgressBar->value(), w.ProgressBar->maximum());
+    QVERIFY(w.Button4->isEnabled());
+    QVERIFY(w.Button5->isEnabled());
+    QVERIFY(shop.exists(QStringLiteral("baglanti.txt")));   // housekeeping did not run
+    QVERIFY(shop.exists(QStringLiteral("update/tavlin.rar")));
+    QCOMPARE(shop.read(QStringLiteral("midas.dll")), QByteArray("new midas.dll"));
+    QCOMPARE(shop.read(QStringLiteral("logo1024.png")).size(), 300000);
+    QTRY_VERIFY(shop.exists(QStringLiteral("started.txt")));
+
+    // Afterwards the housekeeping tool works as usual.
+    QTest::mouseClick(w.Button4, Qt::LeftButton);
+    QVERIFY(!shop.exists(QStringLiteral("update")));
+    QVERIFY(shop.exists(QStringLiteral("eskitxt/baglanti.txt")));
+}
+
+QTEST_MAIN(TestWindowRun)
+#include "test_windowrun.moc"
