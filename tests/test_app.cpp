@@ -13,7 +13,7 @@
 
 class TestApp : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initialState();
     void geometry_data();
     void geometry();
@@ -86,7 +86,7 @@ void TestApp::geometry() {
         {"Button4", w.Button4}, {"Memo1", w.Memo1}};
     QCOMPARE(controls.at(control)->geometry(), expected);
     QCOMPARE(w.size(), QSize(259, 529));
-    w.resize(600, 800);  // resizing moves and stretches nothing
+    w.resize(600, 800); // resizing moves and stretches nothing
     QCOMPARE(controls.at(control)->geometry(), expected);
 }
 
@@ -147,7 +147,7 @@ void TestApp::enterInEmptyBoxRunsGate() {
     QTest::keyClicks(w.Edit1, QStringLiteral("12"));
     QCOMPARE(gateRuns, 1);
     QVERIFY(!w.Panel1->isVisible());
-    QCOMPARE(w.Edit1->text(), QStringLiteral("12"));  // other keys go into the box as usual
+    QCOMPARE(w.Edit1->text(), QStringLiteral("12")); // other keys go into the box as usual
 }
 
 void TestApp::missingAccessCodeIsExplained() {
@@ -190,7 +190,8 @@ void TestApp::unwritableCurrentFolderIsSilent() {
 void TestApp::configurationErrorShownAndGateLocked() {
     TempFolder dir;
     dir.write(QStringLiteral("tvayarlar"), "");
-    dir.write(QStringLiteral("tvayarlar.toml"), "[update]\nserver_url = \"http://x/\"\nbroken = \n");
+    dir.write(QStringLiteral("tvayarlar.toml"),
+              "[update]\nserver_url = \"http://x/\"\nbroken = \n");
     const QString program = dir.file(QStringLiteral("tvayarlar"));
     StartupConfig startup = readStartupConfig(program);
     startup.config.codeHash = quickAccessHash("1234");
@@ -216,28 +217,58 @@ void throwNested(const QString& outer, const QString& inner) {
 } // namespace
 
 void TestApp::errorText_data() {
-    QTest::addColumn<int>("kind");  // 0 plain, 1 nested, 2 silent, 3 std::exception
+    QTest::addColumn<int>("kind"); // 0 plain, 1 nested, 2 silent, 3 std::exception
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("inner");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << 0 << "Unable to write to /x/tvayarlar.ini" << ""
+    QTest::newRow("letter") << 0 << "Unable to write to /x/tvayarlar.ini"
+                            << ""
                             << "Unable to write to /x/tvayarlar.ini.";
-    QTest::newRow("full stop") << 0 << "Connection Closed Gracefully." << ""
+    QTest::newRow("full stop") << 0 << "Connection Closed Gracefully."
+                               << ""
                                << "Connection Closed Gracefully.";
-    QTest::newRow("digit") << 0 << "code 7" << "" << "code 7.";
-    QTest::newRow("colon") << 0 << "failed:" << "" << "failed:.";
-    QTest::newRow("question mark") << 0 << "why?" << "" << "why?.";
-    QTest::newRow("blank") << 0 << "ends " << "" << "ends ";
-    QTest::newRow("exclamation") << 0 << "stop!" << "" << "stop!";
-    QTest::newRow("parenthesis") << 0 << "(x)" << "" << "(x)";
-    QTest::newRow("comma") << 0 << "a," << "" << "a,";
-    QTest::newRow("hyphen") << 0 << "a-" << "" << "a-";
-    QTest::newRow("non-ASCII letter") << 0 << "Tamamlandı" << "" << "Tamamlandı.";
-    QTest::newRow("empty") << 0 << "" << "" << "";
-    QTest::newRow("nested") << 1 << "outer" << "inner text" << "inner text.";
-    QTest::newRow("nested, empty inner") << 1 << "outer" << "" << "outer.";
-    QTest::newRow("standard exception") << 3 << "bad thing" << "" << "bad thing.";
-    QTest::newRow("silent abort") << 2 << "" << "" << "<none>";
+    QTest::newRow("digit") << 0 << "code 7"
+                           << ""
+                           << "code 7.";
+    QTest::newRow("colon") << 0 << "failed:"
+                           << ""
+                           << "failed:.";
+    QTest::newRow("question mark") << 0 << "why?"
+                                   << ""
+                                   << "why?.";
+    QTest::newRow("blank") << 0 << "ends "
+                           << ""
+                           << "ends ";
+    QTest::newRow("exclamation") << 0 << "stop!"
+                                 << ""
+                                 << "stop!";
+    QTest::newRow("parenthesis") << 0 << "(x)"
+                                 << ""
+                                 << "(x)";
+    QTest::newRow("comma") << 0 << "a,"
+                           << ""
+                           << "a,";
+    QTest::newRow("hyphen") << 0 << "a-"
+                            << ""
+                            << "a-";
+    QTest::newRow("non-ASCII letter") << 0 << "Tamamlandı"
+                                      << ""
+                                      << "Tamamlandı.";
+    QTest::newRow("empty") << 0 << ""
+                           << ""
+                           << "";
+    QTest::newRow("nested") << 1 << "outer"
+                            << "inner text"
+                            << "inner text.";
+    QTest::newRow("nested, empty inner") << 1 << "outer"
+                                         << ""
+                                         << "outer.";
+    QTest::newRow("standard exception") << 3 << "bad thing"
+                                        << ""
+                                        << "bad thing.";
+    QTest::newRow("silent abort") << 2 << ""
+                                  << ""
+                                  << "<none>";
 }
 
 void TestApp::errorText() {
@@ -264,9 +295,12 @@ void TestApp::errorText() {
 void TestApp::applicationTitle_data() {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("title");
-    QTest::newRow("plain") << "/opt/tavlin/tvayarlar" << "tvayarlar";
-    QTest::newRow("windows name") << "C:/Tavlin/TVAYARLAR.EXE" << "Tvayarlar";
-    QTest::newRow("dots") << "/a/My.Tool.exe" << "My.tool";
+    QTest::newRow("plain") << "/opt/tavlin/tvayarlar"
+                           << "tvayarlar";
+    QTest::newRow("windows name") << "C:/Tavlin/TVAYARLAR.EXE"
+                                  << "Tvayarlar";
+    QTest::newRow("dots") << "/a/My.Tool.exe"
+                          << "My.tool";
 }
 
 void TestApp::applicationTitle() {

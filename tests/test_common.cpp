@@ -9,7 +9,7 @@
 
 class TestCommon : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void completionRunsAndLaterFailureWins_data();
     void completionRunsAndLaterFailureWins();
     void buttonLockRestoresStates();
@@ -59,7 +59,7 @@ void TestCommon::buttonLockRestoresStates() {
         QVERIFY(busy);
         QVERIFY(!w.isButtonEnabled(ToolButton::Button5));
         QVERIFY(!w.isButtonEnabled(ToolButton::Button4));
-        w.setButtonEnabled(ToolButton::Button4, true);  // the run itself enables it
+        w.setButtonEnabled(ToolButton::Button4, true); // the run itself enables it
     }
     QVERIFY(!busy);
     QVERIFY(w.isButtonEnabled(ToolButton::Button5));

@@ -35,7 +35,7 @@ const char* const publicKey = "RWS2DjUL9Mcn/qgKknqpipugv54/CK8JEz2rVGGAb2BrZsx6e
 
 class TestConfig : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { QVERIFY(sodium_init() >= 0); }
     void roundTrip();
     void badInput_data();
@@ -58,7 +58,7 @@ void TestConfig::roundTrip() {
     const AppConfig c = loadConfig(file);
     QCOMPARE(c.serverUrl, QStringLiteral("http://10.1.2.3:8081/"));
     QCOMPARE(c.publicKey, QString::fromLatin1(publicKey));
-    QCOMPARE(c.readTimeoutS, 5);  // a key the command did not change stays
+    QCOMPARE(c.readTimeoutS, 5); // a key the command did not change stays
     QVERIFY(c.codeHash.rfind("$argon2id$", 0) == 0);
     QVERIFY(accessCodeMatches(QStringLiteral("Gizli Kod 1"), c.codeHash));
     QVERIFY(!accessCodeMatches(QStringLiteral("Gizli Kod 1 "), c.codeHash));
@@ -77,8 +77,8 @@ void TestConfig::badInput_data() {
     QTest::addColumn<QString>("message");
     QTest::newRow("https url") << QStringList{"set-server-url", "https://x/"} << QByteArray() << 1
                                << "absolute http URL";
-    QTest::newRow("url without slash") << QStringList{"set-server-url", "http://x:80"}
-                                       << QByteArray() << 1 << "ending in";
+    QTest::newRow("url without slash")
+        << QStringList{"set-server-url", "http://x:80"} << QByteArray() << 1 << "ending in";
     QTest::newRow("relative url") << QStringList{"set-server-url", "updates/"} << QByteArray() << 1
                                   << "absolute http URL";
     QTest::newRow("bad key") << QStringList{"set-public-key", "RWQnotakey"} << QByteArray() << 1
@@ -88,8 +88,8 @@ void TestConfig::badInput_data() {
     QTest::newRow("no code") << QStringList{"set-access-code"} << QByteArray() << 1
                              << "No access code";
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray() << 2 << "usage";
-    QTest::newRow("missing argument") << QStringList{"set-server-url"} << QByteArray() << 2
-                                      << "usage";
+    QTest::newRow("missing argument")
+        << QStringList{"set-server-url"} << QByteArray() << 2 << "usage";
 }
 
 void TestConfig::badInput() {
@@ -100,8 +100,8 @@ void TestConfig::badInput() {
     TempFolder dir;
     const QByteArray before = "[update]\nserver_url = \"http://127.0.0.1:8080/\"\n";
     dir.write(QStringLiteral("tvayarlar.toml"), before);
-    const Run r = runConfig(QStringList{"--file", dir.file(QStringLiteral("tvayarlar.toml"))} + args,
-                            input);
+    const Run r =
+        runConfig(QStringList{"--file", dir.file(QStringLiteral("tvayarlar.toml"))} + args, input);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QCOMPARE(dir.read(QStringLiteral("tvayarlar.toml")), before);

@@ -24,13 +24,20 @@
 
 namespace {
 
-const QStringList libraries{"fbclient.dll", "gds32.dll",      "libcrypto-1_1.dll", "libeay32.dll",
-                            "libmysql.dll", "libssh2.dll",    "libssl-1_1.dll",    "midas.dll",
+const QStringList libraries{"fbclient.dll", "gds32.dll",   "libcrypto-1_1.dll", "libeay32.dll",
+                            "libmysql.dll", "libssh2.dll", "libssl-1_1.dll",    "midas.dll",
                             "ssleay.dll",   "ssleay32.dll"};
 const QStringList programs{"tavlin.exe", "mobil.exe", "tvbck.exe", "yazdir.exe"};
 
 // What the update server holds, and what may be wrong with it.
-enum class Damage { None, MissingYazdir, MissingTavlin, ReportNotRar5, DllBadSignature, TavlinClimbs };
+enum class Damage {
+    None,
+    MissingYazdir,
+    MissingTavlin,
+    ReportNotRar5,
+    DllBadSignature,
+    TavlinClimbs
+};
 
 rar5::Entry file(const QString& name, const QByteArray& data, std::uint32_t mode = 0644) {
     return {.name = name.toStdString(), .data = data.toStdString(), .mode = mode};
@@ -73,7 +80,7 @@ void buildUpdateSet(const TempFolder& www, const MinisignKey& key, Damage damage
 
 // The window's operations, made of the same real parts as in the program.
 class TestHost : public UpdateHost {
-public:
+  public:
     explicit TestHost(ToolWindow& window) : window_(window) { bindTransferProgress(http_, window); }
     void DownloadFile(const QString& url, const QString& dosya) override {
         ::DownloadFile(http_, url, dosya);
@@ -90,7 +97,7 @@ public:
     QStringList killed;
     QStringList started;
 
-private:
+  private:
     ToolWindow& window_;
     HttpClient http_;
 };
@@ -133,9 +140,9 @@ struct Scenario {
     Damage damage;
     bool unreachable;
     QStringList statuses;
-    QStringList requests;  // package file names asked for after the logo
+    QStringList requests; // package file names asked for after the logo
     QStringList killed;
-    QString failure;  // a part of the message; empty: the run completes
+    QString failure; // a part of the message; empty: the run completes
 };
 
 const QStringList allStatuses{"Tavlin İndiriliyor..",
@@ -167,32 +174,88 @@ const QStringList mobilTexts{"Mobil ve Yedekleme Indiriliyor..", "Mobil ve Yedek
 const QStringList yazdirTexts{"Yazdırma İndiriliyor..", "Yazdırma Kopyalanıyor"};
 
 const std::vector<Scenario> scenarios{
-    {"server with printing program", "localhost", true, Damage::None, false, allStatuses,
+    {"server with printing program",
+     "localhost",
+     true,
+     Damage::None,
+     false,
+     allStatuses,
      withSignatures({"tavlin.rar", "mobil.rar", "report.rar", "yazdir.rar", "dll.rar"}),
-     {"tavlin.exe", "mobil.exe", "tvbck.exe", "yazdir.exe"}, {}},
-    {"client computer", "LOCALHOST", true, Damage::None, false, without(allStatuses, mobilTexts),
+     {"tavlin.exe", "mobil.exe", "tvbck.exe", "yazdir.exe"},
+     {}},
+    {"client computer",
+     "LOCALHOST",
+     true,
+     Damage::None,
+     false,
+     without(allStatuses, mobilTexts),
      withSignatures({"tavlin.rar", "report.rar", "yazdir.rar", "dll.rar"}),
-     {"tavlin.exe", "yazdir.exe"}, {}},
-    {"no printing program", "localhost", false, Damage::None, false,
+     {"tavlin.exe", "yazdir.exe"},
+     {}},
+    {"no printing program",
+     "localhost",
+     false,
+     Damage::None,
+     false,
      without(allStatuses, yazdirTexts),
      withSignatures({"tavlin.rar", "mobil.rar", "report.rar", "dll.rar"}),
-     {"tavlin.exe", "mobil.exe", "tvbck.exe"}, {}},
-    {"server unreachable", "localhost", true, Damage::None, true, {}, {}, {},
+     {"tavlin.exe", "mobil.exe", "tvbck.exe"},
+     {}},
+    {"server unreachable",
+     "localhost",
+     true,
+     Damage::None,
+     true,
+     {},
+     {},
+     {},
      "Socket Error # 10061\r\nConnection refused."},
-    {"printing package missing", "192.168.1.5", true, Damage::MissingYazdir, false,
+    {"printing package missing",
+     "192.168.1.5",
+     true,
+     Damage::MissingYazdir,
+     false,
      without(allStatuses, mobilTexts).mid(0, 6),
      withSignatures({"tavlin.rar", "report.rar"}) << "yazdir.rar",
-     {"tavlin.exe", "yazdir.exe"}, "/update//yazdir.rar"},
-    {"main package missing", "192.168.1.5", false, Damage::MissingTavlin, false,
-     allStatuses.mid(0, 2), {"tavlin.rar"}, {"tavlin.exe"}, "/update//tavlin.rar"},
-    {"report package not RAR5", "192.168.1.5", false, Damage::ReportNotRar5, false,
-     {"Tavlin İndiriliyor..", "Tavlin Kopyalanıyor", "Raporlar İndiliyor..", "Raporlar Kopyalanıyor"},
-     withSignatures({"tavlin.rar", "report.rar"}), {"tavlin.exe"}, "Unrecognized archive format"},
-    {"library package badly signed", "192.168.1.5", false, Damage::DllBadSignature, false,
+     {"tavlin.exe", "yazdir.exe"},
+     "/update//yazdir.rar"},
+    {"main package missing",
+     "192.168.1.5",
+     false,
+     Damage::MissingTavlin,
+     false,
+     allStatuses.mid(0, 2),
+     {"tavlin.rar"},
+     {"tavlin.exe"},
+     "/update//tavlin.rar"},
+    {"report package not RAR5",
+     "192.168.1.5",
+     false,
+     Damage::ReportNotRar5,
+     false,
+     {"Tavlin İndiriliyor..", "Tavlin Kopyalanıyor", "Raporlar İndiliyor..",
+      "Raporlar Kopyalanıyor"},
+     withSignatures({"tavlin.rar", "report.rar"}),
+     {"tavlin.exe"},
+     "Unrecognized archive format"},
+    {"library package badly signed",
+     "192.168.1.5",
+     false,
+     Damage::DllBadSignature,
+     false,
      without(without(allStatuses, mobilTexts), yazdirTexts).mid(0, 6),
-     withSignatures({"tavlin.rar", "report.rar", "dll.rar"}), {"tavlin.exe"}, "verification"},
-    {"entry climbs out", "192.168.1.5", false, Damage::TavlinClimbs, false, allStatuses.mid(0, 2),
-     withSignatures({"tavlin.rar"}), {"tavlin.exe"}, "../evil.txt"},
+     withSignatures({"tavlin.rar", "report.rar", "dll.rar"}),
+     {"tavlin.exe"},
+     "verification"},
+    {"entry climbs out",
+     "192.168.1.5",
+     false,
+     Damage::TavlinClimbs,
+     false,
+     allStatuses.mid(0, 2),
+     withSignatures({"tavlin.rar"}),
+     {"tavlin.exe"},
+     "../evil.txt"},
 };
 
 bool waitForFile(const QString& path) {
@@ -205,13 +268,13 @@ bool waitForFile(const QString& path) {
 
 class TestUpdateRun : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void scenarios_data();
     void scenarios();
     void failedCopyIsReportedNotCompleted();
     void secondRunInSameWindow();
 
-private:
+  private:
     MinisignKey key_;
 };
 
@@ -234,8 +297,8 @@ void TestUpdateRun::scenarios() {
     TestHost host(window);
     RunValues values;
     values.UpdateDir = shop.dir.path() + "/update/";
-    values.BaseUrl = (s.unreachable ? QStringLiteral("http://127.0.0.1:1/") : server.rootUrl()) +
-                     "2026/";
+    values.BaseUrl =
+        (s.unreachable ? QStringLiteral("http://127.0.0.1:1/") : server.rootUrl()) + "2026/";
     values.ServerHost = s.serverHost;
     std::unique_ptr<I7zInArchive> Arch;
     UpdateRunContext context{window, host, values, Arch, key_.publicKey()};
@@ -307,7 +370,8 @@ void TestUpdateRun::failedCopyIsReportedNotCompleted() {
     CurrentFolder here(shop.dir.path());
     RecordingWindow window;
     TestHost host(window);
-    RunValues values{.UpdateDir = shop.dir.path() + "/update/", .BaseUrl = server.rootUrl() + "2026/",
+    RunValues values{.UpdateDir = shop.dir.path() + "/update/",
+                     .BaseUrl = server.rootUrl() + "2026/",
                      .ServerHost = "localhost"};
     std::unique_ptr<I7zInArchive> Arch;
     UpdateRunContext context{window, host, values, Arch, key_.publicKey()};
@@ -334,7 +398,8 @@ void TestUpdateRun::secondRunInSameWindow() {
     CurrentFolder here(shop.dir.path());
     RecordingWindow window;
     TestHost host(window);
-    RunValues values{.UpdateDir = shop.dir.path() + "/update/", .BaseUrl = server.rootUrl() + "2026/",
+    RunValues values{.UpdateDir = shop.dir.path() + "/update/",
+                     .BaseUrl = server.rootUrl() + "2026/",
                      .ServerHost = "10.0.0.1"};
     std::unique_ptr<I7zInArchive> Arch;
     UpdateRunContext context{window, host, values, Arch, key_.publicKey()};

@@ -27,7 +27,7 @@ rar5::Entry file(const std::string& name, const std::string& data) {
 
 class TestWindowRun : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void runWithClicksDuringIt();
 };
 
@@ -40,9 +40,9 @@ void TestWindowRun::runWithClicksDuringIt() {
                  {file("tavlin.exe", "#!/bin/sh\necho started > started.txt\n")});
     writePackage(www, key, QStringLiteral("report.rar"), {file("a/r.fr3", "template")});
     std::vector<rar5::Entry> dlls;
-    for (const char* lib : {"fbclient.dll", "gds32.dll", "libcrypto-1_1.dll", "libeay32.dll",
-                            "libmysql.dll", "libssh2.dll", "libssl-1_1.dll", "midas.dll",
-                            "ssleay.dll", "ssleay32.dll"})
+    for (const char* lib :
+         {"fbclient.dll", "gds32.dll", "libcrypto-1_1.dll", "libeay32.dll", "libmysql.dll",
+          "libssh2.dll", "libssl-1_1.dll", "midas.dll", "ssleay.dll", "ssleay32.dll"})
         dlls.push_back(file(lib, std::string("new ") + lib));
     writePackage(www, key, QStringLiteral("dll.rar"), dlls);
     StaticServer server(www.path());
@@ -85,7 +85,7 @@ void TestWindowRun::runWithClicksDuringIt() {
     QCOMPARE(w.ProgressBar->value(), w.ProgressBar->maximum());
     QVERIFY(w.Button4->isEnabled());
     QVERIFY(w.Button5->isEnabled());
-    QVERIFY(shop.exists(QStringLiteral("baglanti.txt")));   // housekeeping did not run
+    QVERIFY(shop.exists(QStringLiteral("baglanti.txt"))); // housekeeping did not run
     QVERIFY(shop.exists(QStringLiteral("update/tavlin.rar")));
     QCOMPARE(shop.read(QStringLiteral("midas.dll")), QByteArray("new midas.dll"));
     QCOMPARE(shop.read(QStringLiteral("logo1024.png")).size(), 300000);

@@ -7,7 +7,7 @@
 
 class TestWindowTools : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void templateThenImport();
     void templateFailureShownWithFinalStop();
 };
@@ -67,8 +67,8 @@ void TestWindowTools::templateFailureShownWithFinalStop() {
     openGate(w);
     QTest::mouseClick(w.Button2, Qt::LeftButton);
     QCOMPARE(f.boxTexts(),
-             QStringList{QStringLiteral("Unable to write to ") + dir.file(QStringLiteral("tvayarlar.ini")) +
-                         QStringLiteral(".")});
+             QStringList{QStringLiteral("Unable to write to ") +
+                         dir.file(QStringLiteral("tvayarlar.ini")) + QStringLiteral(".")});
     QCOMPARE(f.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(f.boxes[0].title, QStringLiteral("tvayarlar"));
     QVERIFY(w.Button3->isEnabled());

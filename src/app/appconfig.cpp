@@ -28,8 +28,9 @@ toml::table parseFile(const QString& path) {
     try {
         return toml::parse(text, path.toStdString());
     } catch (const toml::parse_error& e) {
-        throw configFailure(path, e.source(), QString::fromUtf8(e.description().data(),
-                                                                 qsizetype(e.description().size())));
+        throw configFailure(
+            path, e.source(),
+            QString::fromUtf8(e.description().data(), qsizetype(e.description().size())));
     }
 }
 
@@ -118,7 +119,9 @@ void checkServerUrl(const QString& url) {
                           .arg(url));
 }
 
-void checkPublicKey(const QString& key) { parsePublicKey(key); }
+void checkPublicKey(const QString& key) {
+    parsePublicKey(key);
+}
 
 std::string hashAccessCode(const std::string& code) {
     if (code.empty())

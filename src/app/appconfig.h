@@ -6,9 +6,9 @@
 #include <string>
 
 struct AppConfig {
-    std::string codeHash;  // Argon2id hash of the access code; empty: none set
+    std::string codeHash; // Argon2id hash of the access code; empty: none set
     QString serverUrl = QStringLiteral("http://127.0.0.1:8080/");
-    QString publicKey;  // minisign public key of the publisher; empty: none set
+    QString publicKey; // minisign public key of the publisher; empty: none set
     int connectTimeoutS = 10;
     int readTimeoutS = 30;
     qint64 maxBodyBytes = 2147483647;

@@ -2,18 +2,18 @@
 
 #include "accessgate.h"
 #include "apptitle.h"
-#include "errordisplay.h"
+#include "common/buttonlock.h"
 #include "common/failure.h"
+#include "errordisplay.h"
 #include "housekeeping/archivelegacyfiles.h"
 #include "platform/fileinfo.h"
-#include "common/buttonlock.h"
 #include "platform/killtask.h"
 #include "platform/shellopen.h"
-#include "update/downloadfile.h"
-#include "update/updaterun.h"
 #include "settings/importtool.h"
 #include "settings/templatetool.h"
 #include "update/deletedirectory.h"
+#include "update/downloadfile.h"
+#include "update/updaterun.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -162,7 +162,9 @@ void TForm1::FormCreate() {
         throw Failure(startup_.error);
 }
 
-void TForm1::FormShow() { Edit1->setFocus(); }
+void TForm1::FormShow() {
+    Edit1->setFocus();
+}
 
 void TForm1::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -208,7 +210,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TForm1::Button2Click() { runTemplateTool(*this, FIni, programFilePath_); }
+void TForm1::Button2Click() {
+    runTemplateTool(*this, FIni, programFilePath_);
+}
 
 void TForm1::Button3Click() {
     runImportTool(*this, values_, FIni, FImporting, programFilePath_);
@@ -235,21 +239,35 @@ void TForm1::DownloadFile(const QString& url, const QString& dosya) {
     ::DownloadFile(IdHTTP1, url, dosya);
 }
 
-void TForm1::IdHTTP1WorkBegin(qint64 AWorkCountMax) { progress_.workBegin(AWorkCountMax); }
+void TForm1::IdHTTP1WorkBegin(qint64 AWorkCountMax) {
+    progress_.workBegin(AWorkCountMax);
+}
 
-void TForm1::IdHTTP1Work(qint64 AWorkCount) { progress_.work(AWorkCount); }
+void TForm1::IdHTTP1Work(qint64 AWorkCount) {
+    progress_.work(AWorkCount);
+}
 
-void TForm1::IdHTTP1WorkEnd() { progress_.workEnd(); }
+void TForm1::IdHTTP1WorkEnd() {
+    progress_.workEnd();
+}
 
-void TForm1::startProgram(const QString& path) { platform::shellOpen(path); }
+void TForm1::startProgram(const QString& path) {
+    platform::shellOpen(path);
+}
 
-qint32 TForm1::KillTask(const QString& exeFileName) { return platform::KillTask(exeFileName); }
+qint32 TForm1::KillTask(const QString& exeFileName) {
+    return platform::KillTask(exeFileName);
+}
 
-void TForm1::DeleteDirectory(const QString& Name) { update::DeleteDirectory(*this, Name); }
+void TForm1::DeleteDirectory(const QString& Name) {
+    update::DeleteDirectory(*this, Name);
+}
 
 // ToolWindow
 
-void TForm1::setStatusText(const QString& text) { Label4->setText(text); }
+void TForm1::setStatusText(const QString& text) {
+    Label4->setText(text);
+}
 
 void TForm1::setResultLabel(int number, const QString& text) {
     QLabel* l = number == 1 ? Label1 : number == 2 ? Label2 : Label3;
@@ -257,7 +275,9 @@ void TForm1::setResultLabel(int number, const QString& text) {
     l->adjustSize();
 }
 
-void TForm1::setMemoText(const QString& text) { Memo1->setPlainText(text); }
+void TForm1::setMemoText(const QString& text) {
+    Memo1->setPlainText(text);
+}
 
 void TForm1::setProgressMaximum(qint32 maximum) {
     ProgressBar->setRange(std::min(ProgressBar->minimum(), maximum), maximum);
@@ -268,11 +288,17 @@ void TForm1::setProgressPosition(qint32 position) {
     ProgressBar->setValue(std::clamp(position, ProgressBar->minimum(), ProgressBar->maximum()));
 }
 
-qint32 TForm1::progressPosition() const { return ProgressBar->value(); }
+qint32 TForm1::progressPosition() const {
+    return ProgressBar->value();
+}
 
-void TForm1::repaintProgress() { ProgressBar->repaint(); }
+void TForm1::repaintProgress() {
+    ProgressBar->repaint();
+}
 
-void TForm1::setProgressText(const QString& text) { Label27->setText(text); }
+void TForm1::setProgressText(const QString& text) {
+    Label27->setText(text);
+}
 
 QPushButton* TForm1::buttonOf(ToolButton button) const {
     switch (button) {
@@ -292,8 +318,14 @@ void TForm1::setButtonEnabled(ToolButton button, bool enabled) {
     buttonOf(button)->setEnabled(enabled);
 }
 
-bool TForm1::isButtonEnabled(ToolButton button) const { return buttonOf(button)->isEnabled(); }
+bool TForm1::isButtonEnabled(ToolButton button) const {
+    return buttonOf(button)->isEnabled();
+}
 
-void TForm1::processMessages() { QCoreApplication::processEvents(); }
+void TForm1::processMessages() {
+    QCoreApplication::processEvents();
+}
 
-void TForm1::showMessageBox(const QString& text) { showBox(QMessageBox::NoIcon, text); }
+void TForm1::showMessageBox(const QString& text) {
+    showBox(QMessageBox::NoIcon, text);
+}

@@ -28,14 +28,14 @@
 struct StartupConfig {
     QString path;
     AppConfig config;
-    QString error;  // not empty: the file could not be read and the gate stays locked
+    QString error; // not empty: the file could not be read and the gate stays locked
 };
 
 StartupConfig readStartupConfig(const QString& programFilePath);
 
 class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
     Q_OBJECT
-public:
+  public:
     // The error display and the plain box go through boxHandler when one is given (tests read
     // the boxes that way); otherwise they are real modal message boxes.
     using BoxHandler =
@@ -88,7 +88,7 @@ public:
     void DeleteDirectory(const QString& Name) override;
     void startProgram(const QString& path) override;
 
-public slots:
+  public slots:
     void FormCreate();
     void FormShow();
     void Button1Click();
@@ -101,11 +101,11 @@ public slots:
     void IdHTTP1Work(qint64 AWorkCount);
     void IdHTTP1WorkEnd();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void connectClick(QPushButton* button, void (TForm1::*handler)());
     QPushButton* buttonOf(ToolButton button) const;
@@ -118,7 +118,7 @@ private:
     BoxHandler boxHandler_;
     TransferProgress progress_{*this};
     bool shown_ = false;
-    std::unique_ptr<IniFile> FIni;  // the settings object, from a template click to an import's end
-    bool FImporting = false;        // an import is under way
-    bool FInstalling = false;       // an installation run is under way
+    std::unique_ptr<IniFile> FIni; // the settings object, from a template click to an import's end
+    bool FImporting = false;       // an import is under way
+    bool FInstalling = false;      // an installation run is under way
 };

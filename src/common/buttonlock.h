@@ -8,7 +8,7 @@
 #include <vector>
 
 class ButtonLock {
-public:
+  public:
     ButtonLock(ToolWindow& window, bool& busy, std::initializer_list<ToolButton> buttons)
         : window_(window), busy_(busy) {
         busy_ = true;
@@ -26,7 +26,7 @@ public:
     ButtonLock(const ButtonLock&) = delete;
     ButtonLock& operator=(const ButtonLock&) = delete;
 
-private:
+  private:
     struct Saved {
         ToolButton button;
         bool enabled;

@@ -6,18 +6,19 @@
 #include <string>
 
 class Failure : public std::exception {
-public:
-    explicit Failure(QString message) : message_(std::move(message)), utf8_(message_.toStdString()) {}
+  public:
+    explicit Failure(QString message)
+        : message_(std::move(message)), utf8_(message_.toStdString()) {}
     const QString& message() const noexcept { return message_; }
     const char* what() const noexcept override { return utf8_.c_str(); }
 
-private:
+  private:
     QString message_;
     std::string utf8_;
 };
 
 // Stops a handler without any message (the error display shows nothing for it).
 class SilentAbort : public std::exception {
-public:
+  public:
     const char* what() const noexcept override { return ""; }
 };

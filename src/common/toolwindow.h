@@ -8,18 +8,18 @@
 enum class ToolButton { Button2, Button3, Button5, Button4 };
 
 class ToolWindow {
-public:
+  public:
     virtual ~ToolWindow() = default;
 
-    virtual void setStatusText(const QString& text) = 0;                // Label4
-    virtual void setResultLabel(int number, const QString& text) = 0;  // Label1 .. Label3
-    virtual void setMemoText(const QString& text) = 0;                  // Memo1, whole text
+    virtual void setStatusText(const QString& text) = 0;              // Label4
+    virtual void setResultLabel(int number, const QString& text) = 0; // Label1 .. Label3
+    virtual void setMemoText(const QString& text) = 0;                // Memo1, whole text
 
-    virtual void setProgressMaximum(qint32 maximum) = 0;  // lowers the minimum when needed
+    virtual void setProgressMaximum(qint32 maximum) = 0; // lowers the minimum when needed
     virtual void setProgressPosition(qint32 position) = 0;
-    virtual qint32 progressPosition() const = 0;  // clamped to the range
+    virtual qint32 progressPosition() const = 0; // clamped to the range
     virtual void repaintProgress() = 0;
-    virtual void setProgressText(const QString& text) = 0;  // Label27
+    virtual void setProgressText(const QString& text) = 0; // Label27
 
     virtual void setButtonEnabled(ToolButton button, bool enabled) = 0;
     virtual bool isButtonEnabled(ToolButton button) const = 0;

@@ -30,7 +30,9 @@ QString currentFolder() {
     return path;
 }
 
-QString programFilePath() { return QCoreApplication::applicationFilePath(); }
+QString programFilePath() {
+    return QCoreApplication::applicationFilePath();
+}
 
 bool fileExists(const QString& path) {
     struct stat st {};
@@ -47,6 +49,8 @@ bool createFolder(const QString& path) {
     return ::mkdir(native.constData(), 0777) == 0;
 }
 
-QString systemErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+QString systemErrorText(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 } // namespace platform

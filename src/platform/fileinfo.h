@@ -6,7 +6,9 @@
 namespace platform {
 
 // The native separator, standing where the Windows program had "\".
-inline QString sep() { return QStringLiteral("/"); }
+inline QString sep() {
+    return QStringLiteral("/");
+}
 
 // The current folder, without a trailing separator (except for the root itself).
 QString currentFolder();

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 
 class UpdateHost {
-public:
+  public:
     virtual ~UpdateHost() = default;
     virtual void DownloadFile(const QString& url, const QString& dosya) = 0;
     virtual qint32 KillTask(const QString& exeFileName) = 0;

@@ -1,13 +1,13 @@
 #include "updaterun.h"
 
-#include "packageverification.h"
-#include "updatehost.h"
 #include "common/failure.h"
 #include "common/guarded.h"
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
+#include "packageverification.h"
 #include "platform/filecopy.h"
 #include "platform/fileinfo.h"
+#include "updatehost.h"
 
 #include <QStringList>
 
@@ -23,7 +23,7 @@ void runStage(Transfer&& transfer, Unpack&& unpack, Install&& install) {
 }
 
 class Run {
-public:
+  public:
     explicit Run(UpdateRunContext& c) : c_(c) {}
 
     void start();
@@ -34,11 +34,11 @@ public:
     void stage5();
     void finish();
 
-private:
+  private:
     // One package of the current stage.
     struct Package {
         QString name;
-        bool installable = false;  // verified and extracted whole in this run
+        bool installable = false; // verified and extracted whole in this run
         QStringList notInstalled;
     };
 
@@ -189,8 +189,8 @@ void Run::stage4() {
 
 void Run::stage5() {
     static const char* const libraries[] = {
-        "fbclient.dll", "gds32.dll",   "libcrypto-1_1.dll", "libeay32.dll", "libmysql.dll",
-        "libssh2.dll",  "libssl-1_1.dll", "midas.dll",      "ssleay.dll",   "ssleay32.dll"};
+        "fbclient.dll", "gds32.dll",      "libcrypto-1_1.dll", "libeay32.dll", "libmysql.dll",
+        "libssh2.dll",  "libssl-1_1.dll", "midas.dll",         "ssleay.dll",   "ssleay32.dll"};
     Package p{QStringLiteral("dll.rar")};
     status("DLL dosyaları İndiriliyor..");
     messages();

@@ -15,8 +15,8 @@ struct UpdateRunContext {
     ToolWindow& window;
     UpdateHost& host;
     const RunValues& values;
-    std::unique_ptr<I7zInArchive>& Arch;  // the window's reader, replaced by every run
-    QString publicKey;                    // the publisher's minisign key
+    std::unique_ptr<I7zInArchive>& Arch; // the window's reader, replaced by every run
+    QString publicKey;                   // the publisher's minisign key
 };
 
 // Runs the whole sequence. A failed stage ends the run with its (latest) failure; only a run

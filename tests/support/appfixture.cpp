@@ -24,11 +24,11 @@ StartupConfig startupWithCode(const std::string& code) {
 WindowFixture::WindowFixture(StartupConfig startup, const QString& programFilePath) {
     const QString program =
         programFilePath.isEmpty() ? platform::programFilePath() : programFilePath;
-    form = std::make_unique<TForm1>(std::move(startup), values, program,
-                                    [this](QMessageBox::Icon icon, const QString& title,
-                                                    const QString& text) {
-                                        boxes.push_back({icon, title, text});
-                                    });
+    form = std::make_unique<TForm1>(
+        std::move(startup), values, program,
+        [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
+            boxes.push_back({icon, title, text});
+        });
 }
 
 QStringList WindowFixture::boxTexts() const {

@@ -5,14 +5,14 @@
 #include <QTemporaryDir>
 
 class MinisignKey {
-public:
-    MinisignKey();  // a new key pair without a password
+  public:
+    MinisignKey(); // a new key pair without a password
     // The base64 line of the public key, as tvayarlar.toml holds it.
     QString publicKey() const { return publicKey_; }
     // Writes file + ".minisig" with the trusted comment given (minisign's own when empty).
     void sign(const QString& file, const QString& trustedComment) const;
 
-private:
+  private:
     QTemporaryDir dir_;
     QString publicKey_;
 };

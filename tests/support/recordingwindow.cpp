@@ -28,9 +28,13 @@ void RecordingWindow::setProgressPosition(qint32 position) {
     events << QStringLiteral("progress-pos %1").arg(position);
 }
 
-qint32 RecordingWindow::progressPosition() const { return progressPos; }
+qint32 RecordingWindow::progressPosition() const {
+    return progressPos;
+}
 
-void RecordingWindow::repaintProgress() { events << QStringLiteral("repaint"); }
+void RecordingWindow::repaintProgress() {
+    events << QStringLiteral("repaint");
+}
 
 void RecordingWindow::setProgressText(const QString& text) {
     progressText = text;
@@ -41,10 +45,13 @@ void RecordingWindow::setButtonEnabled(ToolButton button, bool on) {
     enabled[button] = on;
     static const char* names[] = {"Button2", "Button3", "Button5", "Button4"};
     events << QStringLiteral("%1 %2").arg(QLatin1String(names[static_cast<int>(button)]),
-                                          on ? QLatin1String("enabled") : QLatin1String("disabled"));
+                                          on ? QLatin1String("enabled")
+                                             : QLatin1String("disabled"));
 }
 
-bool RecordingWindow::isButtonEnabled(ToolButton button) const { return enabled.at(button); }
+bool RecordingWindow::isButtonEnabled(ToolButton button) const {
+    return enabled.at(button);
+}
 
 void RecordingWindow::processMessages() {
     ++processMessagesCalls;

@@ -10,7 +10,7 @@
 #include <map>
 
 class RecordingWindow : public ToolWindow {
-public:
+  public:
     void setStatusText(const QString& text) override;
     void setResultLabel(int number, const QString& text) override;
     void setMemoText(const QString& text) override;
@@ -30,7 +30,7 @@ public:
     QStringList filtered(const QString& prefix) const;
 
     QString status;
-    QString labels[4];  // [1] .. [3]
+    QString labels[4]; // [1] .. [3]
     QString memo;
     qint32 progressMin = 0;
     qint32 progressMax = 100;

@@ -4,8 +4,8 @@
 
 StaticServer::StaticServer(const QString& root) {
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start(QStringLiteral("python3"), {"-u", "-m", "http.server", "0", "--bind",
-                                                "127.0.0.1", "--directory", root});
+    process_.start(QStringLiteral("python3"),
+                   {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", root});
     if (!process_.waitForStarted(10000))
         qFatal("python3 http.server did not start");
     const QRegularExpression served(QStringLiteral("port (\\d+)"));
@@ -26,7 +26,9 @@ StaticServer::~StaticServer() {
     process_.waitForFinished(5000);
 }
 
-QString StaticServer::rootUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(port_); }
+QString StaticServer::rootUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port_);
+}
 
 QStringList StaticServer::requests() {
     // The server logs each request as it answers it; take in what has been written so far.

@@ -7,18 +7,18 @@
 #include <QStringList>
 
 class StaticServer {
-public:
+  public:
     explicit StaticServer(const QString& root);
     ~StaticServer();
     StaticServer(const StaticServer&) = delete;
     StaticServer& operator=(const StaticServer&) = delete;
 
     quint16 port() const { return port_; }
-    QString rootUrl() const;  // "http://127.0.0.1:PORT/"
+    QString rootUrl() const; // "http://127.0.0.1:PORT/"
     // Paths requested so far, in order, such as "/2026/tavlin.rar".
     QStringList requests();
 
-private:
+  private:
     QProcess process_;
     quint16 port_ = 0;
     QString log_;

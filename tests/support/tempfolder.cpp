@@ -48,6 +48,10 @@ CurrentFolder::CurrentFolder(const QString& path) : previous_(QDir::currentPath(
         qFatal("cannot enter %s", qPrintable(path));
 }
 
-CurrentFolder::~CurrentFolder() { QDir::setCurrent(previous_); }
+CurrentFolder::~CurrentFolder() {
+    QDir::setCurrent(previous_);
+}
 
-bool runningAsRoot() { return ::geteuid() == 0; }
+bool runningAsRoot() {
+    return ::geteuid() == 0;
+}

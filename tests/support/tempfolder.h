@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -22,19 +22,19 @@ public:
     QByteArray read(const QString& relative) const;
     bool exists(const QString& relative) const;
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 
 // Makes the current folder another one for the life of the object.
 class CurrentFolder {
-public:
+  public:
     explicit CurrentFolder(const QString& path);
     ~CurrentFolder();
     CurrentFolder(const CurrentFolder&) = delete;
     CurrentFolder& operator=(const CurrentFolder&) = delete;
 
-private:
+  private:
     QString previous_;
 };
 

@@ -10,11 +10,11 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QFileInfo self(QCoreApplication::applicationFilePath());
-    QLabel label(QStringLiteral("<h3>%1</h3><p>Tavlin 2026 demo program</p>"
-                                "<p>Folder: %2<br>Installed: %3<br>Size: %4 bytes</p>")
-                     .arg(self.fileName(), QDir::currentPath(),
-                          self.lastModified().toString(Qt::ISODate))
-                     .arg(self.size()));
+    QLabel label(
+        QStringLiteral("<h3>%1</h3><p>Tavlin 2026 demo program</p>"
+                       "<p>Folder: %2<br>Installed: %3<br>Size: %4 bytes</p>")
+            .arg(self.fileName(), QDir::currentPath(), self.lastModified().toString(Qt::ISODate))
+            .arg(self.size()));
     label.setMargin(16);
     label.setWindowTitle(self.fileName());
     label.show();
