@@ -264,6 +264,38 @@ bool waitForFile(const QString& path) {
     return QFile::exists(path);
 }
 
+// An update server, a shop computer and the window's parts, ready for runUpdate().
+struct RunFixture {
+    RunFixture(const MinisignKey& key, Damage damage, bool withYazdir, const QString& serverHost,
+               bool unreachable = false)
+        : shop(withYazdir) {
+        buildUpdateSet(www, key, damage);
+        values.UpdateDir = shop.dir.path() + "/update/";
+        values.BaseUrl =
+            (unreachable ? QStringLiteral("http://127.0.0.1:1/") : server.rootUrl()) + "2026/";
+        values.ServerHost = serverHost;
+        context.publicKey = key.publicKey();
+    }
+    // Runs the update and returns its failure's message, empty when it completed.
+    QString run() {
+        try {
+            runUpdate(context);
+        } catch (const Failure& f) {
+            return f.message();
+        }
+        return {};
+    }
+    TempFolder www;
+    StaticServer server{www.path()};
+    Shop shop;
+    CurrentFolder here{shop.dir.path()};
+    RecordingWindow window;
+    TestHost host{window};
+    RunValues values;
+    std::unique_ptr<I7zInArchive> Arch;
+    UpdateRunContext context{window, host, values, Arch, {}};
+};
+
 } // namespace
 
 class TestUpdateRun : public QObject {
@@ -287,34 +319,16 @@ void TestUpdateRun::scenarios_data() {
 void TestUpdateRun::scenarios() {
     QFETCH(int, index);
     const Scenario& s = ::scenarios[size_t(index)];
-    TempFolder www;
-    buildUpdateSet(www, key_, s.damage);
-    StaticServer server(www.path());
-    Shop shop(s.withYazdir);
-    CurrentFolder here(shop.dir.path());
-
-    RecordingWindow window;
-    TestHost host(window);
-    RunValues values;
-    values.UpdateDir = shop.dir.path() + "/update/";
-    values.BaseUrl =
-        (s.unreachable ? QStringLiteral("http://127.0.0.1:1/") : server.rootUrl()) + "2026/";
-    values.ServerHost = s.serverHost;
-    std::unique_ptr<I7zInArchive> Arch;
-    UpdateRunContext context{window, host, values, Arch, key_.publicKey()};
-
-    QString failure;
-    try {
-        runUpdate(context);
-    } catch (const Failure& f) {
-        failure = f.message();
-    }
+    RunFixture f(key_, s.damage, s.withYazdir, s.serverHost, s.unreachable);
+    Shop& shop = f.shop;
+    RecordingWindow& window = f.window;
+    const QString failure = f.run();
 
     QStringList statuses;
     for (const QString& e : window.filtered("status "))
         statuses << e.mid(7);
     QCOMPARE(statuses, s.statuses);
-    QStringList requested = server.requests();
+    QStringList requested = f.server.requests();
     if (!s.unreachable) {
         QCOMPARE(requested.value(0), QStringLiteral("/logo1024.png"));
         requested.removeFirst();
@@ -324,7 +338,7 @@ void TestUpdateRun::scenarios() {
     for (const QString& r : s.requests)
         expectedRequests << "/2026/" + r;
     QCOMPARE(requested, expectedRequests);
-    QCOMPARE(host.killed, s.killed);
+    QCOMPARE(f.host.killed, s.killed);
     for (const QString& name : programs)
         QCOMPARE(shop.stillRunning(name), shop.running.count(name) && !s.killed.contains(name));
     QVERIFY2(s.failure.isEmpty() ? failure.isEmpty() : failure.contains(s.failure),
@@ -333,7 +347,7 @@ void TestUpdateRun::scenarios() {
 
     const bool complete = s.failure.isEmpty();
     QCOMPARE(window.isButtonEnabled(ToolButton::Button4), complete);
-    QCOMPARE(host.started.size(), complete ? 1 : 0);
+    QCOMPARE(f.host.started.size(), complete ? 1 : 0);
     if (complete) {
         QVERIFY(waitForFile(shop.dir.file("started.txt")));
         QCOMPARE(shop.dir.read("report/satis/fis.fr3"), QByteArray("new fis"));
@@ -361,59 +375,32 @@ void TestUpdateRun::scenarios() {
 }
 
 void TestUpdateRun::failedCopyIsReportedNotCompleted() {
-    TempFolder www;
-    buildUpdateSet(www, key_, Damage::None);
-    StaticServer server(www.path());
-    Shop shop(false);
-    QFile::remove(shop.dir.file("midas.dll"));
-    shop.dir.write("midas.dll/in-the-way.txt", "a folder stands where the library goes");
-    CurrentFolder here(shop.dir.path());
-    RecordingWindow window;
-    TestHost host(window);
-    RunValues values{.UpdateDir = shop.dir.path() + "/update/",
-                     .BaseUrl = server.rootUrl() + "2026/",
-                     .ServerHost = "localhost"};
-    std::unique_ptr<I7zInArchive> Arch;
-    UpdateRunContext context{window, host, values, Arch, key_.publicKey()};
-    try {
-        runUpdate(context);
-        QFAIL("the run reported success");
-    } catch (const Failure& f) {
-        QVERIFY2(f.message().contains(shop.dir.file("midas.dll")), qPrintable(f.message()));
-        QVERIFY(!f.message().contains("ssleay"));
-    }
-    QCOMPARE(window.status, QStringLiteral("DLL ler Kopyalanıyor"));
+    RunFixture f(key_, Damage::None, false, "localhost");
+    QFile::remove(f.shop.dir.file("midas.dll"));
+    f.shop.dir.write("midas.dll/in-the-way.txt", "a folder stands where the library goes");
+    const QString failure = f.run();
+    QVERIFY2(failure.contains(f.shop.dir.file("midas.dll")), qPrintable(failure));
+    QVERIFY(!failure.contains("ssleay"));
+    QCOMPARE(f.window.status, QStringLiteral("DLL ler Kopyalanıyor"));
     for (const QString& lib : libraries)
         if (lib != "midas.dll")
-            QCOMPARE(shop.dir.read(lib), "new " + lib.toLatin1());
-    QVERIFY(!window.isButtonEnabled(ToolButton::Button4));
-    QVERIFY(host.started.isEmpty());
+            QCOMPARE(f.shop.dir.read(lib), "new " + lib.toLatin1());
+    QVERIFY(!f.window.isButtonEnabled(ToolButton::Button4));
+    QVERIFY(f.host.started.isEmpty());
 }
 
 void TestUpdateRun::secondRunInSameWindow() {
-    TempFolder www;
-    buildUpdateSet(www, key_, Damage::None);
-    StaticServer server(www.path());
-    Shop shop(false);
-    CurrentFolder here(shop.dir.path());
-    RecordingWindow window;
-    TestHost host(window);
-    RunValues values{.UpdateDir = shop.dir.path() + "/update/",
-                     .BaseUrl = server.rootUrl() + "2026/",
-                     .ServerHost = "10.0.0.1"};
-    std::unique_ptr<I7zInArchive> Arch;
-    UpdateRunContext context{window, host, values, Arch, key_.publicKey()};
-    runUpdate(context);
-    const I7zInArchive* first = Arch.get();
-    QVERIFY(first != nullptr);
-    shop.dir.write("update/stray.txt", "left from the first run");
-    www.write("logo1024.png", "logo-2");
-    runUpdate(context);
-    QVERIFY(!shop.dir.exists("update/stray.txt"));
-    QCOMPARE(shop.dir.read("logo1024.png"), QByteArray("logo-2"));
-    QVERIFY(window.isButtonEnabled(ToolButton::Button4));
-    QCOMPARE(window.status, QStringLiteral("İndirmeler Tamamlandı"));
-    QCOMPARE(host.started.size(), 2);
+    RunFixture f(key_, Damage::None, false, "10.0.0.1");
+    QCOMPARE(f.run(), QString());
+    f.shop.dir.write("update/stray.txt", "left from the first run");
+    f.www.write("logo1024.png", "logo-2");
+    QCOMPARE(f.run(), QString());
+    QVERIFY(f.Arch != nullptr);
+    QVERIFY(!f.shop.dir.exists("update/stray.txt"));
+    QCOMPARE(f.shop.dir.read("logo1024.png"), QByteArray("logo-2"));
+    QVERIFY(f.window.isButtonEnabled(ToolButton::Button4));
+    QCOMPARE(f.window.status, QStringLiteral("İndirmeler Tamamlandı"));
+    QCOMPARE(f.host.started.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRun)

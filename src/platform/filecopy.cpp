@@ -2,6 +2,7 @@
 
 #include "fileinfo.h"
 #include "uniquefd.h"
+#include "writeall.h"
 
 #include <QFile>
 
@@ -18,20 +19,6 @@ namespace {
 
 CopyResult failed(int error) {
     return {error, systemErrorText(error)};
-}
-
-int writeAll(int fd, const char* data, ssize_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        size -= n;
-    }
-    return 0;
 }
 
 int copyBytes(int from, int to) {

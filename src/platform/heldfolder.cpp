@@ -1,5 +1,7 @@
 #include "heldfolder.h"
 
+#include "writeall.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -38,17 +40,7 @@ WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
 }
 
 int WriteFile::write(const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, data, static_cast<size_t>(size));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += n;
-        size -= n;
-    }
-    return 0;
+    return writeAll(fd_, data, size);
 }
 
 int WriteFile::sync() {

@@ -51,9 +51,10 @@ class Run {
         c_.host.DownloadFile(c_.values.BaseUrl + p.name, packagePath(p));
         c_.host.DownloadFile(c_.values.BaseUrl + p.name + signature, packagePath(p) + signature);
     }
-    void verify(const Package& p) { VerifyPackage(packagePath(p), c_.publicKey); }
-    void open(const Package& p) { c_.Arch->OpenArchive(packagePath(p)); }
-    void extractTo(Package& p, const QString& folder) {
+    // Checked before it is opened; installable only once all of it is in place.
+    void unpackInto(Package& p, const QString& folder) {
+        VerifyPackage(packagePath(p), c_.publicKey);
+        c_.Arch->OpenArchive(packagePath(p));
         c_.Arch->ExtractAllTo(folder);
         p.installable = true;
     }
@@ -106,11 +107,7 @@ void Run::stage1() {
             download(p);
             messages();
         },
-        [&] {
-            verify(p);
-            open(p);
-            extractTo(p, c_.values.UpdateDir);
-        },
+        [&] { unpackInto(p, c_.values.UpdateDir); },
         [&] {
             status("Tavlin Kopyalanıyor");
             kill("tavlin.exe");
@@ -129,11 +126,7 @@ void Run::stage2() {
             download(p);
             messages();
         },
-        [&] {
-            verify(p);
-            open(p);
-            extractTo(p, c_.values.UpdateDir);
-        },
+        [&] { unpackInto(p, c_.values.UpdateDir); },
         [&] {
             status("Mobil ve Yedekleme Kopyalanıyor");
             messages();
@@ -157,9 +150,7 @@ void Run::stage3() {
         [&] {
             status("Raporlar Kopyalanıyor");
             messages();
-            verify(p);
-            open(p);
-            extractTo(p, here() + S + QStringLiteral("report") + S);
+            unpackInto(p, here() + S + QStringLiteral("report") + S);
         },
         [&] { close(); });
 }
@@ -174,9 +165,7 @@ void Run::stage4() {
         },
         [&] {
             kill("yazdir.exe");
-            verify(p);
-            open(p);
-            extractTo(p, c_.values.UpdateDir);
+            unpackInto(p, c_.values.UpdateDir);
         },
         [&] {
             status("Yazdırma Kopyalanıyor");
@@ -199,11 +188,7 @@ void Run::stage5() {
             download(p);
             messages();
         },
-        [&] {
-            verify(p);
-            open(p);
-            extractTo(p, c_.values.UpdateDir + S + QStringLiteral("dll") + S);
-        },
+        [&] { unpackInto(p, c_.values.UpdateDir + S + QStringLiteral("dll") + S); },
         [&] {
             status("DLL ler Kopyalanıyor");
             messages();
