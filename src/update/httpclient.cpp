@@ -489,18 +489,24 @@ HttpClient::Impl::Outcome HttpClient::Impl::readHeader(ReplyParser& p, bool mayR
 
 void HttpClient::Impl::readBody(ReplyParser& p) {
     qint64 reported = 0;
+    auto lastReport = std::chrono::steady_clock::now();
     const auto report = [&] {
         reported = p.received;
         p.blockLeft = blockSize;
         if (owner_.onWork)
             owner_.onWork(reported);
+        lastReport = std::chrono::steady_clock::now();
     };
     while (!p.is_done()) {
         beast::error_code ec;
         if (begin_ < end_) {
             begin_ += p.put(asio::buffer(buffer_.data() + begin_, end_ - begin_), ec);
-            if (p.blockLeft == 0)
-                report();
+            if (p.blockLeft == 0) {
+                if (std::chrono::steady_clock::now() - lastReport >= settings_.workInterval)
+                    report();
+                else
+                    p.blockLeft = blockSize;
+            }
             if (ec == http::error::body_limit)
                 throw Failure(QStringLiteral("Reply body exceeds the limit of %1 bytes")
                                   .arg(settings_.maxBodyBytes));

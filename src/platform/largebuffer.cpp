@@ -1,0 +1,55 @@
+#include "largebuffer.h"
+
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
+
+namespace platform {
+
+namespace {
+constexpr std::size_t mapFrom = 4 * 1024 * 1024;
+}
+
+LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
+    if (size < mapFrom) {
+        data_ = new char[size];
+        return;
+    }
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        throw std::bad_alloc();
+    ::madvise(p, size, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(p);
+    mapped_ = true;
+}
+
+LargeBuffer::~LargeBuffer() {
+    release();
+}
+
+LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, false)) {}
+
+LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
+    if (this != &other) {
+        release();
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        mapped_ = std::exchange(other.mapped_, false);
+    }
+    return *this;
+}
+
+void LargeBuffer::release() noexcept {
+    if (mapped_)
+        ::munmap(data_, size_);
+    else
+        delete[] data_;
+    data_ = nullptr;
+    size_ = 0;
+    mapped_ = false;
+}
+
+} // namespace platform
