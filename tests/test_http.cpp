@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -79,7 +80,10 @@ class FullListener {
         port_ = ntohs(addr.sin_port);
         for (int i = 0; i < 3; ++i) {
             const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            // Non-blocking: the first is queued, the others wait for an answer that never comes.
+            if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
+                errno != EINPROGRESS)
+                qFatal("cannot connect to the listener");
             fillers_.push_back(s);
         }
     }
@@ -105,8 +109,9 @@ quint16 closedPort() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), len);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        qFatal("cannot find a free port");
     ::close(s);
     return ntohs(addr.sin_port);
 }
@@ -176,7 +181,7 @@ void TestHttp::download_data() {
     const QByteArray big = pattern(150000);
     const QByteArray head150k = replyHead("200 OK", {"Content-Length: 150000"});
     const QByteArray chunkedHead = replyHead("200 OK", {"Transfer-Encoding: chunked"});
-    const QByteArray parts[3] = {pattern(40000), pattern(40001), pattern(40002)};
+    const std::array parts{pattern(40000), pattern(40001), pattern(40002)};
     const QByteArray chunked = chunkedBody({parts[0], parts[1], parts[2]});
     const QByteArray whole = parts[0] + parts[1] + parts[2];
 

@@ -8,12 +8,14 @@
 namespace platform {
 
 namespace {
-constexpr std::size_t mapFrom = 4 * 1024 * 1024;
+constexpr std::size_t mapFrom = std::size_t{4} * 1024 * 1024;
 }
 
 LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
     if (size < mapFrom) {
-        data_ = new char[size];
+        // NOLINTNEXTLINE(modernize-avoid-c-arrays): sized at run time
+        heap_ = std::make_unique_for_overwrite<char[]>(size);
+        data_ = heap_.get();
         return;
     }
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -29,12 +31,13 @@ LargeBuffer::~LargeBuffer() {
 }
 
 LargeBuffer::LargeBuffer(LargeBuffer&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, false)) {}
+    : heap_(std::move(other.heap_)), data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)), mapped_(std::exchange(other.mapped_, false)) {}
 
 LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
     if (this != &other) {
         release();
+        heap_ = std::move(other.heap_);
         data_ = std::exchange(other.data_, nullptr);
         size_ = std::exchange(other.size_, 0);
         mapped_ = std::exchange(other.mapped_, false);
@@ -45,8 +48,7 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
 void LargeBuffer::release() noexcept {
     if (mapped_)
         ::munmap(data_, size_);
-    else
-        delete[] data_;
+    heap_.reset();
     data_ = nullptr;
     size_ = 0;
     mapped_ = false;

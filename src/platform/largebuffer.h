@@ -4,6 +4,7 @@
 // page. Small buffers come from the ordinary heap.
 
 #include <cstddef>
+#include <memory>
 
 namespace platform {
 
@@ -23,6 +24,8 @@ class LargeBuffer {
 
   private:
     void release() noexcept;
+    // NOLINTNEXTLINE(modernize-avoid-c-arrays): sized at run time
+    std::unique_ptr<char[]> heap_;
     char* data_ = nullptr;
     std::size_t size_ = 0;
     bool mapped_ = false;

@@ -6,7 +6,7 @@
 #include <cstring>
 
 namespace {
-constexpr qint64 segmentSize = 8 * 1024 * 1024;
+constexpr qint64 segmentSize = qint64{8} * 1024 * 1024;
 }
 
 void HttpBody::reserve(qint64 bytes) {

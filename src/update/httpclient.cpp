@@ -23,6 +23,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace asio = boost::asio;
@@ -33,8 +34,8 @@ using tcp = asio::ip::tcp;
 namespace {
 
 // Body bytes are taken in, and reported by a work event, a block at a time.
-constexpr std::size_t blockSize = 64 * 1024;
-constexpr std::size_t readBufferSize = 256 * 1024;
+constexpr std::size_t blockSize = std::size_t{64} * 1024;
+constexpr std::size_t readBufferSize = std::size_t{256} * 1024;
 constexpr std::uint32_t headerLimit = 64 * 1024;
 
 const QString closedGracefully = QStringLiteral("Connection Closed Gracefully.");
@@ -430,9 +431,9 @@ HttpClient::Impl::Outcome HttpClient::Impl::exchange(const Target& t, bool mayRe
             p.limit = settings_.maxBodyBytes;
         }
         p.eager(true);
-        if (owner_.onWorkBegin)
-            owner_.onWorkBegin(announced ? static_cast<qint64>(*announced) : 0);
         try {
+            if (owner_.onWorkBegin)
+                owner_.onWorkBegin(announced ? static_cast<qint64>(*announced) : 0);
             runGuarded([&] { readBody(p); },
                        [&] {
                            if (owner_.onWorkEnd)
@@ -458,12 +459,10 @@ HttpClient::Impl::Outcome HttpClient::Impl::readHeader(ReplyParser& p, bool mayR
         if (begin_ < end_) {
             // Nothing is consumed before the status line is whole, so it starts the buffer.
             if (statusLine.isEmpty()) {
-                const char* first = buffer_.data() + begin_;
-                const char* last = buffer_.data() + end_;
-                static const char crlf[] = "\r\n";
-                const char* eol = std::search(first, last, crlf, crlf + 2);
-                if (eol != last)
-                    statusLine = QByteArray(first, eol - first);
+                const std::string_view unparsed(buffer_.data() + begin_, end_ - begin_);
+                const std::size_t eol = unparsed.find("\r\n");
+                if (eol != std::string_view::npos)
+                    statusLine = QByteArray(unparsed.data(), static_cast<qsizetype>(eol));
             }
             beast::error_code ec;
             begin_ += p.put(asio::buffer(buffer_.data() + begin_, end_ - begin_), ec);

@@ -21,35 +21,36 @@ namespace {
 
 class BenchWindow : public ToolWindow {
   public:
-    BenchWindow() : bar_(new QProgressBar), label_(new QLabel(QStringLiteral("0/0"))) {
-        auto* layout = new QVBoxLayout(&widget_);
-        layout->addWidget(bar_);
-        layout->addWidget(label_);
-        bar_->setRange(0, 100);
+    BenchWindow() {
+        layout_.addWidget(&bar_);
+        layout_.addWidget(&label_);
+        bar_.setRange(0, 100);
         widget_.show();
     }
     void setStatusText(const QString&) override {}
     void setResultLabel(int, const QString&) override {}
     void setMemoText(const QString&) override {}
     void setProgressMaximum(qint32 maximum) override {
-        bar_->setRange(std::min(bar_->minimum(), maximum), maximum);
+        bar_.setRange(std::min(bar_.minimum(), maximum), maximum);
     }
     // QProgressBar ignores a value outside its range; the window's bar holds it at the edge.
     void setProgressPosition(qint32 position) override {
-        bar_->setValue(std::clamp(position, bar_->minimum(), bar_->maximum()));
+        bar_.setValue(std::clamp(position, bar_.minimum(), bar_.maximum()));
     }
-    qint32 progressPosition() const override { return bar_->value(); }
-    void repaintProgress() override { bar_->repaint(); }
-    void setProgressText(const QString& text) override { label_->setText(text); }
+    qint32 progressPosition() const override { return bar_.value(); }
+    void repaintProgress() override { bar_.repaint(); }
+    void setProgressText(const QString& text) override { label_.setText(text); }
     void setButtonEnabled(ToolButton, bool) override {}
     bool isButtonEnabled(ToolButton) const override { return true; }
     void processMessages() override { QCoreApplication::processEvents(); }
     void showMessageBox(const QString&) override {}
 
   private:
+    // The children go before their parent, each taking itself out of it.
     QWidget widget_;
-    QProgressBar* bar_;
-    QLabel* label_;
+    QVBoxLayout layout_{&widget_};
+    QProgressBar bar_;
+    QLabel label_{QStringLiteral("0/0")};
 };
 
 } // namespace
@@ -71,6 +72,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", f.what());
         return 1;
     }
-    std::printf("%.3f\n", timer.nsecsElapsed() / 1e9);
+    std::printf("%.3f\n", static_cast<double>(timer.nsecsElapsed()) / 1e9);
     return 0;
 }
