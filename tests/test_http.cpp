@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -42,6 +43,7 @@ HttpSettings quickSettings() {
     HttpSettings s;
     s.connectTimeout = 500ms;
     s.readTimeout = 500ms;
+    s.workInterval = 0ms; // a work event for every 64 KiB block
     return s;
 }
 
@@ -78,7 +80,10 @@ class FullListener {
         port_ = ntohs(addr.sin_port);
         for (int i = 0; i < 3; ++i) {
             const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-            ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+            // Non-blocking: the first is queued, the others wait for an answer that never comes.
+            if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 &&
+                errno != EINPROGRESS)
+                qFatal("cannot connect to the listener");
             fillers_.push_back(s);
         }
     }
@@ -104,8 +109,9 @@ quint16 closedPort() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    ::bind(s, reinterpret_cast<sockaddr*>(&addr), len);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+        qFatal("cannot find a free port");
     ::close(s);
     return ntohs(addr.sin_port);
 }
@@ -163,6 +169,7 @@ class TestHttp : public QObject {
 void TestHttp::download_data() {
     QTest::addColumn<ScriptedReply>("reply");
     QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("workInterval");     // ms
     QTest::addColumn<QByteArray>("oldFile");   // null: no file before
     QTest::addColumn<QString>("message");      // empty: the download succeeds
     QTest::addColumn<QByteArray>("fileAfter"); // null: no file after
@@ -174,7 +181,7 @@ void TestHttp::download_data() {
     const QByteArray big = pattern(150000);
     const QByteArray head150k = replyHead("200 OK", {"Content-Length: 150000"});
     const QByteArray chunkedHead = replyHead("200 OK", {"Transfer-Encoding: chunked"});
-    const QByteArray parts[3] = {pattern(40000), pattern(40001), pattern(40002)};
+    const std::array parts{pattern(40000), pattern(40001), pattern(40002)};
     const QByteArray chunked = chunkedBody({parts[0], parts[1], parts[2]});
     const QByteArray whole = parts[0] + parts[1] + parts[2];
 
@@ -185,70 +192,76 @@ void TestHttp::download_data() {
                .send(big.mid(50000, 50000))
                .pause(30)
                .send(big.mid(100000))
-        << noLimit << QByteArray() << QString() << big
+        << noLimit << 0 << QByteArray() << QString() << big
         << QStringList{"% 0", "% 65536", "% 131072", "% 150000", "% 100"} << 150000;
     QTest::newRow("chunked")
         << ScriptedReply(chunkedHead).send(chunked.left(30000)).pause(30).send(chunked.mid(30000))
-        << noLimit << old << QString() << whole << QStringList{"% 0", "% 0", "% 0", "% 100"} << 0;
+        << noLimit << 0 << old << QString() << whole << QStringList{"% 0", "% 0", "% 0", "% 100"}
+        << 0;
     QTest::newRow("until the server closes")
-        << ScriptedReply(replyHead("200 OK") + whole).close() << noLimit << QByteArray()
+        << ScriptedReply(replyHead("200 OK") + whole).close() << noLimit << 0 << QByteArray()
         << QString() << whole << QStringList{"% 0", "% 0", "% 0", "% 100"} << 0;
     QTest::newRow("length 0: no events, empty file")
-        << ScriptedReply(lengthReply("")) << noLimit << old << QString() << QByteArray("")
+        << ScriptedReply(lengthReply("")) << noLimit << 0 << old << QString() << QByteArray("")
         << QStringList{} << 100;
     QTest::newRow("longer old file replaced")
-        << ScriptedReply(lengthReply("new")) << noLimit << QByteArray(5000, 'x') << QString()
+        << ScriptedReply(lengthReply("new")) << noLimit << 0 << QByteArray(5000, 'x') << QString()
         << QByteArray("new") << QStringList{"% 0", "% 3", "% 100"} << 3;
     QTest::newRow("404 with a page")
-        << ScriptedReply(lengthReply("<html>missing</html>", "404 Not Found")) << noLimit << old
-        << QStringLiteral("HTTP/1.1 404 Not Found") << old << QStringList{"% 0", "% 20", "% 100"}
-        << 20;
+        << ScriptedReply(lengthReply("<html>missing</html>", "404 Not Found")) << noLimit << 0
+        << old << QStringLiteral("HTTP/1.1 404 Not Found") << old
+        << QStringList{"% 0", "% 20", "% 100"} << 20;
     QTest::newRow("301 not followed")
         << ScriptedReply(lengthReply("moved", "301 Moved Permanently", {"Location: /elsewhere"}))
-        << noLimit << QByteArray() << QStringLiteral("HTTP/1.1 301 Moved Permanently")
+        << noLimit << 0 << QByteArray() << QStringLiteral("HTTP/1.1 301 Moved Permanently")
         << QByteArray() << QStringList{"% 0", "% 5", "% 100"} << 5;
     QTest::newRow("status line as sent")
-        << ScriptedReply(replyHead("503  Busy, try  later ", {"Content-Length: 0"})) << noLimit
+        << ScriptedReply(replyHead("503  Busy, try  later ", {"Content-Length: 0"})) << noLimit << 0
         << QByteArray() << QStringLiteral("HTTP/1.1 503  Busy, try  later ") << QByteArray()
         << QStringList{} << 100;
-    QTest::newRow("closed before the reply") << ScriptedReply().close() << noLimit << old
+    QTest::newRow("closed before the reply") << ScriptedReply().close() << noLimit << 0 << old
                                              << closedGracefully << old << QStringList{} << 100;
     QTest::newRow("closed after half the body")
         << ScriptedReply(replyHead("200 OK", {"Content-Length: 1000"}) + pattern(500)).close()
-        << noLimit << old << closedGracefully << old << QStringList{"% 0", "% 100"} << 1000;
+        << noLimit << 0 << old << closedGracefully << old << QStringList{"% 0", "% 100"} << 1000;
     QTest::newRow("chunked body cut short")
-        << ScriptedReply(chunkedHead + chunked.left(70000)).close() << noLimit << QByteArray()
+        << ScriptedReply(chunkedHead + chunked.left(70000)).close() << noLimit << 0 << QByteArray()
         << closedGracefully << QByteArray() << QStringList{"% 0", "% 0", "% 100"} << 0;
     QTest::newRow("reset during the body")
         << ScriptedReply(replyHead("200 OK", {"Content-Length: 1000"}) + pattern(500))
                .pause(50)
                .reset()
-        << noLimit << old << QStringLiteral("Socket Error # 10054\r\nConnection reset by peer.")
-        << old << QStringList{"% 0", "% 100"} << 1000;
+        << noLimit << 0 << old
+        << QStringLiteral("Socket Error # 10054\r\nConnection reset by peer.") << old
+        << QStringList{"% 0", "% 100"} << 1000;
     QTest::newRow("stalls in the body")
         << ScriptedReply(replyHead("200 OK", {"Content-Length: 1000"}) + pattern(100)).stall()
-        << noLimit << old << QStringLiteral("Socket Error # 10060\r\nConnection timed out.") << old
-        << QStringList{"% 0", "% 100"} << 1000;
+        << noLimit << 0 << old << QStringLiteral("Socket Error # 10060\r\nConnection timed out.")
+        << old << QStringList{"% 0", "% 100"} << 1000;
     QTest::newRow("stalls before the reply")
-        << ScriptedReply().stall() << noLimit << QByteArray()
+        << ScriptedReply().stall() << noLimit << 0 << QByteArray()
         << QStringLiteral("Socket Error # 10060\r\nConnection timed out.") << QByteArray()
         << QStringList{} << 100;
     QTest::newRow("announced body over the limit")
-        << ScriptedReply(lengthReply(pattern(2000))) << qint64(1000) << old
+        << ScriptedReply(lengthReply(pattern(2000))) << qint64(1000) << 0 << old
         << QStringLiteral("Reply body of 2000 bytes exceeds the limit of 1000 bytes") << old
         << QStringList{} << 100;
     QTest::newRow("chunked body over the limit")
-        << ScriptedReply(chunkedHead + chunked) << qint64(100000) << old
+        << ScriptedReply(chunkedHead + chunked) << qint64(100000) << 0 << old
         << QStringLiteral("Reply body exceeds the limit of 100000 bytes") << old
         << QStringList{"% 0", "% 0", "% 100"} << 0;
     QTest::newRow("body at the limit")
-        << ScriptedReply(lengthReply(pattern(1000))) << qint64(1000) << QByteArray() << QString()
-        << pattern(1000) << QStringList{"% 0", "% 1000", "% 100"} << 1000;
+        << ScriptedReply(lengthReply(pattern(1000))) << qint64(1000) << 0 << QByteArray()
+        << QString() << pattern(1000) << QStringList{"% 0", "% 1000", "% 100"} << 1000;
+    QTest::newRow("fast blocks share a work event")
+        << ScriptedReply(lengthReply(big)) << noLimit << 3600000 << QByteArray() << QString() << big
+        << QStringList{"% 0", "% 150000", "% 100"} << 150000;
 }
 
 void TestHttp::download() {
     QFETCH(ScriptedReply, reply);
     QFETCH(qint64, limit);
+    QFETCH(int, workInterval);
     QFETCH(QByteArray, oldFile);
     QFETCH(QString, message);
     QFETCH(QByteArray, fileAfter);
@@ -263,6 +276,7 @@ void TestHttp::download() {
     server.expect("/2026/tavlin.rar", reply);
     HttpSettings settings = quickSettings();
     settings.maxBodyBytes = limit;
+    settings.workInterval = std::chrono::milliseconds(workInterval);
     HttpClient http(settings);
     RecordingWindow window;
     bindTransferProgress(http, window);

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -44,8 +45,8 @@ bool pathMatches(const QByteArray& requestPath, const QByteArray& cookiePath) {
 // The date forms servers use ("Wed, 21 Oct 2015 07:28:00 GMT", "Wed, 21-Oct-15 07:28:00 GMT"),
 // read leniently as RFC 6265 asks.
 QDateTime parseExpires(const QByteArray& text) {
-    static const char* const months[] = {"jan", "feb", "mar", "apr", "may", "jun",
-                                         "jul", "aug", "sep", "oct", "nov", "dec"};
+    static constexpr std::array<const char*, 12> months = {
+        "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
     int day = -1, month = -1, year = -1;
     QTime time;
     QByteArray normal = text;
@@ -75,14 +76,14 @@ QDateTime parseExpires(const QByteArray& text) {
     }
     if (day < 0 || month < 0 || year < 0 || !time.isValid())
         return {};
-    return QDateTime(QDate(year, month, day), time, QTimeZone::utc());
+    return {QDate(year, month, day), time, QTimeZone::utc()};
 }
 
 } // namespace
 
 void CookieJar::store(const QString& host, const QByteArray& path, const QByteArray& setCookie) {
     const QList<QByteArray> parts = setCookie.split(';');
-    const QByteArray pair = parts.first();
+    const QByteArray& pair = parts.first();
     const qsizetype eq = pair.indexOf('=');
     if (eq < 0)
         return;

@@ -6,27 +6,23 @@
 #include <cstring>
 
 namespace {
-constexpr qint64 segmentSize = 8 * 1024 * 1024;
+constexpr qint64 segmentSize = qint64{8} * 1024 * 1024;
 }
 
 void HttpBody::reserve(qint64 bytes) {
-    if (bytes <= 0)
-        return;
-    segments_.push_back(
-        {std::make_unique_for_overwrite<char[]>(static_cast<size_t>(bytes)), bytes, 0});
+    if (bytes > 0)
+        segments_.push_back({platform::LargeBuffer(static_cast<std::size_t>(bytes)), 0});
 }
 
 void HttpBody::append(const char* data, qint64 count) {
     while (count > 0) {
-        if (segments_.empty() || segments_.back().used == segments_.back().capacity) {
+        if (segments_.empty() || segments_.back().used == segments_.back().capacity()) {
             const qint64 capacity = std::max(segmentSize, count);
-            segments_.push_back(
-                {std::make_unique_for_overwrite<char[]>(static_cast<size_t>(capacity)), capacity,
-                 0});
+            segments_.push_back({platform::LargeBuffer(static_cast<std::size_t>(capacity)), 0});
         }
         Segment& s = segments_.back();
-        const qint64 n = std::min(count, s.capacity - s.used);
-        std::memcpy(s.data.get() + s.used, data, static_cast<size_t>(n));
+        const qint64 n = std::min(count, s.capacity() - s.used);
+        std::memcpy(s.memory.data() + s.used, data, static_cast<std::size_t>(n));
         s.used += n;
         size_ += n;
         data += n;
@@ -38,7 +34,7 @@ QByteArray HttpBody::toByteArray() const {
     QByteArray out;
     out.reserve(size_);
     for (const Segment& s : segments_)
-        out.append(s.data.get(), s.used);
+        out.append(s.memory.data(), s.used);
     return out;
 }
 
@@ -46,7 +42,7 @@ bool HttpBody::writeTo(QIODevice& out) const {
     for (const Segment& s : segments_) {
         qint64 done = 0;
         while (done < s.used) {
-            const qint64 n = out.write(s.data.get() + done, s.used - done);
+            const qint64 n = out.write(s.memory.data() + done, s.used - done);
             if (n <= 0)
                 return false;
             done += n;

@@ -2,10 +2,11 @@
 // A reply body held in memory. Taken in as pieces, kept in a few large segments so that a
 // body of unknown length never needs one copy of itself to grow.
 
+#include "platform/largebuffer.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
-#include <memory>
 #include <vector>
 
 class QIODevice;
@@ -29,9 +30,9 @@ class HttpBody {
 
   private:
     struct Segment {
-        std::unique_ptr<char[]> data;
-        qint64 capacity = 0;
+        platform::LargeBuffer memory;
         qint64 used = 0;
+        qint64 capacity() const { return static_cast<qint64>(memory.size()); }
     };
     std::vector<Segment> segments_;
     qint64 size_ = 0;

@@ -10,7 +10,6 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -20,9 +19,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace asio = boost::asio;
@@ -33,8 +34,8 @@ using tcp = asio::ip::tcp;
 namespace {
 
 // Body bytes are taken in, and reported by a work event, a block at a time.
-constexpr std::size_t blockSize = 64 * 1024;
-constexpr std::size_t readBufferSize = 256 * 1024;
+constexpr std::size_t blockSize = std::size_t{64} * 1024;
+constexpr std::size_t readBufferSize = std::size_t{256} * 1024;
 constexpr std::uint32_t headerLimit = 64 * 1024;
 
 const QString closedGracefully = QStringLiteral("Connection Closed Gracefully.");
@@ -252,12 +253,17 @@ class HttpClient::Impl {
     void readBody(ReplyParser& p);
     beast::error_code readMore(std::size_t& got);
     beast::error_code write(const QByteArray& bytes);
-    void run() {
+    // Runs handlers until an operation has ended. Every operation on the stream ends by its
+    // time-out at the latest; a name lookup given up earlier may still be pending, so this
+    // does not wait for the context to run out of work.
+    void runUntil(const bool& done) {
         ioc_.restart();
-        ioc_.run();
+        while (!done && ioc_.run_one() > 0) {
+        }
     }
 
     asio::io_context ioc_;
+    tcp::resolver resolver_{ioc_};
     std::optional<beast::tcp_stream> stream_;
     QString connectedHost_;
     quint16 connectedPort_ = 0;
@@ -299,33 +305,41 @@ bool HttpClient::Impl::connectIfNeeded(const Target& t) {
     close();
 
     const auto deadline = std::chrono::steady_clock::now() + settings_.connectTimeout;
-    beast::error_code ec;
-    tcp::resolver::results_type endpoints;
-    {
-        tcp::resolver resolver(ioc_);
-        asio::steady_timer timer(ioc_);
-        timer.expires_at(deadline);
-        timer.async_wait([&](const beast::error_code& e) {
-            if (!e)
-                resolver.cancel();
-        });
-        resolver.async_resolve(t.host.toStdString(), std::to_string(t.port),
-                               tcp::resolver::numeric_service,
-                               [&](const beast::error_code& e, tcp::resolver::results_type r) {
-                                   ec = e;
-                                   endpoints = std::move(r);
-                                   timer.cancel();
-                               });
-        run();
+    // A name lookup cannot be stopped once under way: past the deadline it is left to finish
+    // on its own, into a result that nobody reads any more.
+    struct Resolved {
+        beast::error_code ec;
+        tcp::resolver::results_type endpoints;
+        bool done = false;
+    };
+    const auto resolved = std::make_shared<Resolved>();
+    resolver_.async_resolve(t.host.toStdString(), std::to_string(t.port),
+                            tcp::resolver::numeric_service,
+                            [resolved](const beast::error_code& e, tcp::resolver::results_type r) {
+                                resolved->ec = e;
+                                resolved->endpoints = std::move(r);
+                                resolved->done = true;
+                            });
+    ioc_.restart();
+    while (!resolved->done && ioc_.run_one_until(deadline) > 0) {
     }
-    if (ec)
-        throw Failure(socketFailureText(ec));
+    if (!resolved->done) {
+        resolver_.cancel();
+        throw Failure(socketErrorMessage(winsock::TimedOut));
+    }
+    if (resolved->ec)
+        throw Failure(socketFailureText(resolved->ec));
 
     stream_.emplace(ioc_);
     stream_->expires_at(deadline);
-    stream_->async_connect(endpoints,
-                           [&](const beast::error_code& e, const tcp::endpoint&) { ec = e; });
-    run();
+    beast::error_code ec;
+    bool done = false;
+    stream_->async_connect(resolved->endpoints,
+                           [&](const beast::error_code& e, const tcp::endpoint&) {
+                               ec = e;
+                               done = true;
+                           });
+    runUntil(done);
     if (ec) {
         stream_.reset();
         throw Failure(socketFailureText(ec));
@@ -349,11 +363,15 @@ void HttpClient::Impl::close() {
 
 beast::error_code HttpClient::Impl::write(const QByteArray& bytes) {
     beast::error_code ec;
+    bool done = false;
     stream_->expires_after(settings_.readTimeout);
     asio::async_write(*stream_,
                       asio::buffer(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                      [&](const beast::error_code& e, std::size_t) { ec = e; });
-    run();
+                      [&](const beast::error_code& e, std::size_t) {
+                          ec = e;
+                          done = true;
+                      });
+    runUntil(done);
     return ec;
 }
 
@@ -369,13 +387,15 @@ beast::error_code HttpClient::Impl::readMore(std::size_t& got) {
     if (end_ == buffer_.size())
         return http::error::header_limit;
     beast::error_code ec;
+    bool done = false;
     stream_->expires_after(settings_.readTimeout);
     stream_->async_read_some(asio::buffer(buffer_.data() + end_, buffer_.size() - end_),
                              [&](const beast::error_code& e, std::size_t n) {
                                  ec = e;
                                  got = n;
+                                 done = true;
                              });
-    run();
+    runUntil(done);
     end_ += got;
     if (got > 0)
         gotBytes_ = true;
@@ -430,9 +450,9 @@ HttpClient::Impl::Outcome HttpClient::Impl::exchange(const Target& t, bool mayRe
             p.limit = settings_.maxBodyBytes;
         }
         p.eager(true);
-        if (owner_.onWorkBegin)
-            owner_.onWorkBegin(announced ? static_cast<qint64>(*announced) : 0);
         try {
+            if (owner_.onWorkBegin)
+                owner_.onWorkBegin(announced ? static_cast<qint64>(*announced) : 0);
             runGuarded([&] { readBody(p); },
                        [&] {
                            if (owner_.onWorkEnd)
@@ -458,12 +478,10 @@ HttpClient::Impl::Outcome HttpClient::Impl::readHeader(ReplyParser& p, bool mayR
         if (begin_ < end_) {
             // Nothing is consumed before the status line is whole, so it starts the buffer.
             if (statusLine.isEmpty()) {
-                const char* first = buffer_.data() + begin_;
-                const char* last = buffer_.data() + end_;
-                static const char crlf[] = "\r\n";
-                const char* eol = std::search(first, last, crlf, crlf + 2);
-                if (eol != last)
-                    statusLine = QByteArray(first, eol - first);
+                const std::string_view unparsed(buffer_.data() + begin_, end_ - begin_);
+                const std::size_t eol = unparsed.find("\r\n");
+                if (eol != std::string_view::npos)
+                    statusLine = QByteArray(unparsed.data(), static_cast<qsizetype>(eol));
             }
             beast::error_code ec;
             begin_ += p.put(asio::buffer(buffer_.data() + begin_, end_ - begin_), ec);
@@ -489,18 +507,24 @@ HttpClient::Impl::Outcome HttpClient::Impl::readHeader(ReplyParser& p, bool mayR
 
 void HttpClient::Impl::readBody(ReplyParser& p) {
     qint64 reported = 0;
+    auto lastReport = std::chrono::steady_clock::now();
     const auto report = [&] {
         reported = p.received;
         p.blockLeft = blockSize;
         if (owner_.onWork)
             owner_.onWork(reported);
+        lastReport = std::chrono::steady_clock::now();
     };
     while (!p.is_done()) {
         beast::error_code ec;
         if (begin_ < end_) {
             begin_ += p.put(asio::buffer(buffer_.data() + begin_, end_ - begin_), ec);
-            if (p.blockLeft == 0)
-                report();
+            if (p.blockLeft == 0) {
+                if (std::chrono::steady_clock::now() - lastReport >= settings_.workInterval)
+                    report();
+                else
+                    p.blockLeft = blockSize;
+            }
             if (ec == http::error::body_limit)
                 throw Failure(QStringLiteral("Reply body exceeds the limit of %1 bytes")
                                   .arg(settings_.maxBodyBytes));

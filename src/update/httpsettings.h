@@ -10,6 +10,9 @@ struct HttpSettings {
     std::chrono::milliseconds connectTimeout{std::chrono::seconds(10)};
     // Longest wait for the next bytes from the server (or for the request to be taken).
     std::chrono::milliseconds readTimeout{std::chrono::seconds(30)};
+    // Shortest time between two work events: a fast transfer takes in several 64 KiB blocks
+    // per event rather than repainting the bar far more often than the eye can follow.
+    std::chrono::milliseconds workInterval{20};
     // Largest reply body that is taken into memory: 2 GiB - 1, what the progress bar can count.
     qint64 maxBodyBytes = 2147483647;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/fileinfo.h"
 
+#include <array>
 #include <cerrno>
 
 namespace {
@@ -12,7 +13,7 @@ struct Known {
 };
 
 // Several errno values fold into one Windows number where Windows has only the one.
-constexpr Known fromErrno[] = {
+constexpr auto fromErrno = std::to_array<Known>({
     {EINTR, 10004},           {EACCES, 10013},       {EPERM, 10013},        {EFAULT, 10014},
     {EINVAL, 10022},          {EMFILE, 10024},       {ENFILE, 10024},       {EWOULDBLOCK, 10035},
     {EINPROGRESS, 10036},     {EALREADY, 10037},     {ENOTSOCK, 10038},     {EMSGSIZE, 10040},
@@ -21,14 +22,14 @@ constexpr Known fromErrno[] = {
     {ECONNABORTED, 10053},    {ECONNRESET, 10054},   {EPIPE, 10054},        {ENOBUFS, 10055},
     {ENOMEM, 10055},          {EISCONN, 10056},      {ENOTCONN, 10057},     {ESHUTDOWN, 10058},
     {ETIMEDOUT, 10060},       {ECONNREFUSED, 10061}, {EHOSTDOWN, 10064},    {EHOSTUNREACH, 10065},
-};
+});
 
 struct Text {
     int winsock;
     const char* text;
 };
 
-constexpr Text texts[] = {
+constexpr auto texts = std::to_array<Text>({
     {10004, "Interrupted system call."},
     {10013, "Permission denied."},
     {10014, "Bad address."},
@@ -61,7 +62,7 @@ constexpr Text texts[] = {
     {11002, "Non-authoritative response: Host not found."},
     {11003, "Non-recoverable error."},
     {11004, "Valid name, no data record of requested type."},
-};
+});
 
 QString formatted(int number, const QString& text) {
     return QStringLiteral("Socket Error # %1\r\n").arg(number) + text;

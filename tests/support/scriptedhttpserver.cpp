@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
+#include <array>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -149,7 +150,7 @@ asio::awaitable<void> ScriptedHttpServer::State::serve(tcp::socket socket, int c
                     } else if (end == ScriptedReply::End::Reset) {
                         socket.set_option(asio::socket_base::linger(true, 0), ignored);
                     } else {
-                        char sink[4096];
+                        std::array<char, 4096> sink{};
                         for (;;)
                             co_await socket.async_read_some(asio::buffer(sink),
                                                             asio::use_awaitable);

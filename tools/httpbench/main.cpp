@@ -1,0 +1,77 @@
+// tvhttpbench URL FILE: DownloadFile through HttpClient, with the transfer events moving a
+// shown QProgressBar and QLabel as the window's handlers do. Prints the seconds taken.
+
+#include "common/failure.h"
+#include "common/toolwindow.h"
+#include "update/downloadfile.h"
+#include "update/httpclient.h"
+#include "update/transferprogress.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class BenchWindow : public ToolWindow {
+  public:
+    BenchWindow() {
+        layout_.addWidget(&bar_);
+        layout_.addWidget(&label_);
+        bar_.setRange(0, 100);
+        widget_.show();
+    }
+    void setStatusText(const QString&) override {}
+    void setResultLabel(int, const QString&) override {}
+    void setMemoText(const QString&) override {}
+    void setProgressMaximum(qint32 maximum) override {
+        bar_.setRange(std::min(bar_.minimum(), maximum), maximum);
+    }
+    // QProgressBar ignores a value outside its range; the window's bar holds it at the edge.
+    void setProgressPosition(qint32 position) override {
+        bar_.setValue(std::clamp(position, bar_.minimum(), bar_.maximum()));
+    }
+    qint32 progressPosition() const override { return bar_.value(); }
+    void repaintProgress() override { bar_.repaint(); }
+    void setProgressText(const QString& text) override { label_.setText(text); }
+    void setButtonEnabled(ToolButton, bool) override {}
+    bool isButtonEnabled(ToolButton) const override { return true; }
+    void processMessages() override { QCoreApplication::processEvents(); }
+    void showMessageBox(const QString&) override {}
+
+  private:
+    // The children go before their parent, each taking itself out of it.
+    QWidget widget_;
+    QVBoxLayout layout_{&widget_};
+    QProgressBar bar_;
+    QLabel label_{QStringLiteral("0/0")};
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tvhttpbench URL FILE\n");
+        return 2;
+    }
+    BenchWindow window;
+    HttpClient http;
+    bindTransferProgress(http, window);
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        DownloadFile(http, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "%s\n", f.what());
+        return 1;
+    }
+    std::printf("%.3f\n", static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    return 0;
+}
