@@ -38,8 +38,11 @@ TForm1::TForm1(StartupConfig startup, RunValues& values, QString programFilePath
       title_(applicationTitle(programFilePath_)), boxHandler_(std::move(boxHandler)) {
     buildControls();
     const AppConfig& c = startup_.config;
-    IdHTTP1.setSettings({std::chrono::seconds(c.connectTimeoutS),
-                         std::chrono::seconds(c.readTimeoutS), c.maxBodyBytes});
+    HttpSettings http;
+    http.connectTimeout = std::chrono::seconds(c.connectTimeoutS);
+    http.readTimeout = std::chrono::seconds(c.readTimeoutS);
+    http.maxBodyBytes = c.maxBodyBytes;
+    IdHTTP1.setSettings(http);
     IdHTTP1.onWorkEnd = [this] { runHandler([this] { IdHTTP1WorkEnd(); }); };
     runHandler([this] { FormCreate(); });
 }
