@@ -1,5 +1,5 @@
 // An installation run through the real window: the progress it shows, and clicks that the
-// operator makes while it runs.
+// operator makes while it runs, closing the window included.
 
 #include "rar5/rar5writer.h"
 #include "support/appfixture.h"
@@ -70,10 +70,12 @@ void TestWindowRun::runWithClicksDuringIt() {
         w.Button4->click();
         w.Button4->setEnabled(false);
         clickedDuringRun = true;
+        w.close();  // closing the window lets the run finish
     });
     QTest::mouseClick(w.Button5, Qt::LeftButton);
 
     QVERIFY(clickedDuringRun);
+    QVERIFY(!w.isVisible());
     QVERIFY2(f.boxes.empty(), qPrintable(f.boxTexts().join('\n')));
     QCOMPARE(server.requests(),
              QStringList({"/logo1024.png", "/2026/tavlin.rar", "/2026/tavlin.rar.minisig",
@@ -92,6 +94,7 @@ void TestWindowRun::runWithClicksDuringIt() {
     QTRY_VERIFY(shop.exists(QStringLiteral("started.txt")));
 
     // Afterwards the housekeeping tool works as usual.
+    w.show();
     QTest::mouseClick(w.Button4, Qt::LeftButton);
     QVERIFY(!shop.exists(QStringLiteral("update")));
     QVERIFY(shop.exists(QStringLiteral("eskitxt/baglanti.txt")));
