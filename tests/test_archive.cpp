@@ -4,6 +4,7 @@
 #include "common/failure.h"
 #include "rar5/rar5writer.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 #include "update/archivereader.h"
 
 #include <QCryptographicHash>
@@ -86,37 +87,6 @@ QMap<QString, QString> listedContents(const QString& archiveName) {
     }
     return expected;
 }
-
-QString failureOf(const std::function<void()>& step) {
-    try {
-        step();
-    } catch (const Failure& f) {
-        return f.message();
-    }
-    return {};
-}
-
-// Lowers the largest file this process may write, for the life of the object.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lower = saved_;
-        lower.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &lower);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-};
 
 } // namespace
 

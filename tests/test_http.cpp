@@ -4,6 +4,7 @@
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 #include "update/cookiejar.h"
 #include "update/downloadfile.h"
 #include "update/httpclient.h"
@@ -115,28 +116,6 @@ quint16 closedPort() {
     ::close(s);
     return ntohs(addr.sin_port);
 }
-
-// Lets a test make every file write of the process fail past a size, like a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
 
 } // namespace
 

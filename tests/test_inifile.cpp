@@ -3,16 +3,10 @@
 
 #include "settings/inifile.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 
 #include <QFile>
 #include <QTest>
-
-namespace {
-QByteArray utf16le(const QString& text) {
-    return QByteArray("\xFF\xFE", 2) +
-           QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
-}
-} // namespace
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -78,9 +72,9 @@ void TestIniFile::writeString_data() {
         << false << QByteArray() << "A"
         << "x" << QString::fromUtf8("a中\U0001F600\x1a€") << QByteArray("[A]\r\nx=a??\x1a\x80\r\n");
     QTest::newRow("UTF-16LE file stays UTF-16LE")
-        << true << utf16le(QStringLiteral("[A]\r\nx=1\r\n")) << "a"
+        << true << utf16WithMark(QStringLiteral("[A]\r\nx=1\r\n")) << "a"
         << "y" << QString::fromUtf8("Kırtasiye")
-        << utf16le(QString::fromUtf8("[A]\r\nx=1\r\ny=Kırtasiye\r\n"));
+        << utf16WithMark(QString::fromUtf8("[A]\r\nx=1\r\ny=Kırtasiye\r\n"));
 }
 
 void TestIniFile::writeString() {

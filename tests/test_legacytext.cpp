@@ -5,29 +5,10 @@
 #include "settings/legacytext.h"
 #include "settings/textlines.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 
 #include <QFile>
 #include <QTest>
-
-namespace {
-QByteArray utf16(const QString& text, bool bigEndian) {
-    QByteArray out(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2);
-    for (QChar c : text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xff);
-        out.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
-    }
-    return out;
-}
-
-QString failureOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Failure& e) {
-        return e.message();
-    }
-    return {};
-}
-} // namespace
 
 class TestLegacyText : public QObject {
     Q_OBJECT
@@ -50,8 +31,8 @@ void TestLegacyText::lines_data() {
                                                       "ay \xC5\x9Fi\xC5\x9F"
                                                       "e\r\nx")
                                         << QStringList{cay, "x"};
-    QTest::newRow("UTF-16LE") << utf16(cay + "\r\nx", false) << QStringList{cay, "x"};
-    QTest::newRow("UTF-16BE") << utf16(cay + "\r\nx", true) << QStringList{cay, "x"};
+    QTest::newRow("UTF-16LE") << utf16WithMark(cay + "\r\nx", false) << QStringList{cay, "x"};
+    QTest::newRow("UTF-16BE") << utf16WithMark(cay + "\r\nx", true) << QStringList{cay, "x"};
     QTest::newRow("no mark: Windows-1254") << QByteArray("\xE7"
                                                          "ay \xFEi\xFE"
                                                          "e\r\nx")
@@ -108,8 +89,9 @@ void TestLegacyText::capacityInCodeUnits_data() {
     QTest::addColumn<bool>("fits");
     QTest::newRow("ANSI at capacity") << QByteArray(10, 'x') << true;
     QTest::newRow("ANSI over capacity") << QByteArray(11, 'x') << false;
-    QTest::newRow("UTF-16 at capacity, twice the bytes") << utf16(QString(10, 'x'), false) << true;
-    QTest::newRow("UTF-16 over capacity") << utf16(QString(11, 'x'), false) << false;
+    QTest::newRow("UTF-16 at capacity, twice the bytes")
+        << utf16WithMark(QString(10, 'x'), false) << true;
+    QTest::newRow("UTF-16 over capacity") << utf16WithMark(QString(11, 'x'), false) << false;
     QTest::newRow("UTF-8 mark not counted")
         << QByteArray("\xEF\xBB\xBF") + QByteArray(10, 'x') << true;
 }

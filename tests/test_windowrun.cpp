@@ -70,7 +70,7 @@ void TestWindowRun::runWithClicksDuringIt() {
         w.Button4->click();
         w.Button4->setEnabled(false);
         clickedDuringRun = true;
-        w.close();  // closing the window lets the run finish
+        w.close(); // closing the window lets the run finish
     });
     QTest::mouseClick(w.Button5, Qt::LeftButton);
 
