@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <array>
 #include <sodium.h>
 #include <sstream>
 #include <toml++/toml.h>
@@ -126,9 +127,9 @@ void checkPublicKey(const QString& key) {
 std::string hashAccessCode(const std::string& code) {
     if (code.empty())
         throw Failure(QStringLiteral("The access code must not be empty"));
-    char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, code.data(), code.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    std::array<char, crypto_pwhash_STRBYTES> hash{};
+    if (crypto_pwhash_str(hash.data(), code.data(), code.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         throw Failure(QStringLiteral("Not enough memory to hash the access code"));
-    return hash;
+    return hash.data();
 }

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 QString applicationTitle(const QString& programFilePath) {
-    const QString name = QFileInfo(programFilePath).completeBaseName();
+    QString name = QFileInfo(programFilePath).completeBaseName();
     if (name.isEmpty())
         return name;
     return name.left(1) + name.mid(1).toLower();

@@ -88,7 +88,7 @@ class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
     void DeleteDirectory(const QString& Name) override;
     void startProgram(const QString& path) override;
 
-  public slots:
+    // Event handlers.
     void FormCreate();
     void FormShow();
     void Button1Click();

@@ -11,6 +11,8 @@
 
 #include <QStringList>
 
+#include <array>
+
 namespace {
 
 const QString S = platform::sep();
@@ -177,7 +179,7 @@ void Run::stage4() {
 }
 
 void Run::stage5() {
-    static const char* const libraries[] = {
+    static constexpr std::array libraries{
         "fbclient.dll", "gds32.dll",      "libcrypto-1_1.dll", "libeay32.dll", "libmysql.dll",
         "libssh2.dll",  "libssl-1_1.dll", "midas.dll",         "ssleay.dll",   "ssleay32.dll"};
     Package p{QStringLiteral("dll.rar")};
