@@ -22,7 +22,7 @@
 namespace {
 
 QString fixture(const QString& name) {
-    return QStringLiteral(TV_SHARED_DIR "/fixtures/rar5/") + name;
+    return QStringLiteral(TV_FIXTURES_DIR "/rar5/") + name;
 }
 
 QByteArray readBytes(const QString& path) {
