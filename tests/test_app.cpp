@@ -170,6 +170,7 @@ void TestApp::creationFolders() {
     QCOMPARE(f.values.UpdateDir, dir.path() + QStringLiteral("/update/"));
     QCOMPARE(f.values.OldTextDir, dir.path() + QStringLiteral("/eskitxt/"));
     QCOMPARE(f.values.BaseUrl, QStringLiteral("http://127.0.0.1:8080/2026/"));
+    QCOMPARE(f.values.RootUrl, QStringLiteral("http://127.0.0.1:8080/"));
     QCOMPARE(dir.read(QStringLiteral("update/keep.txt")), QByteArray("kept"));
     QVERIFY(QFileInfo(dir.file(QStringLiteral("eskitxt"))).isDir());
     QVERIFY(f.boxes.empty());

@@ -10,9 +10,15 @@
 #include <QFile>
 #include <QTest>
 
+#include <functional>
+
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// Puts something in the place of the folder to be removed.
+using Arrange = std::function<void(const TempFolder&, const QString& name)>;
+Q_DECLARE_METATYPE(Arrange)
 
 namespace {
 
@@ -50,8 +56,8 @@ class TestDeleteDirectory : public QObject {
     void removesTreeWithoutFollowingLinks();
     void reportsEveryFolderAboveAStuckFile_data();
     void reportsEveryFolderAboveAStuckFile();
-    void leavesAloneWhatCannotBeListed_data();
-    void leavesAloneWhatCannotBeListed();
+    void nameThatIsNoFolder_data();
+    void nameThatIsNoFolder();
 };
 
 void TestDeleteDirectory::removesTreeWithoutFollowingLinks_data() {
@@ -134,31 +140,44 @@ void TestDeleteDirectory::reportsEveryFolderAboveAStuckFile() {
              QStringList{QStringLiteral("stuck.dll")});
 }
 
-void TestDeleteDirectory::leavesAloneWhatCannotBeListed_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << QStringLiteral("missing");
-    QTest::newRow("a file") << QStringLiteral("file");
-    QTest::newRow("a link to a folder") << QStringLiteral("link");
+void TestDeleteDirectory::nameThatIsNoFolder_data() {
+    QTest::addColumn<Arrange>("arrange");
+    QTest::addColumn<bool>("trailingSeparator");
+    QTest::addColumn<bool>("stays"); // the name itself is still there afterwards
+    const Arrange linkTo = [](const TempFolder& f, const QString& name) {
+        makeLink(f.file(QStringLiteral("outside")), name);
+    };
+    QTest::newRow("missing") << Arrange([](const TempFolder&, const QString&) {}) << false << false;
+    QTest::newRow("a file") << Arrange([](const TempFolder& f, const QString&) {
+        f.write(QStringLiteral("update"), "file");
+    }) << false << true;
+    QTest::newRow("a link to a folder") << linkTo << false << false;
+    QTest::newRow("a link to a folder, name ending in separator") << linkTo << true << false;
+    QTest::newRow("a link to a file") << Arrange([](const TempFolder& f, const QString& name) {
+        makeLink(f.file(QStringLiteral("outside/keep.txt")), name);
+    }) << false << false;
 }
 
-void TestDeleteDirectory::leavesAloneWhatCannotBeListed() {
-    QFETCH(QString, kind);
+// Nothing is shown, and whatever a link points to keeps all of its contents.
+void TestDeleteDirectory::nameThatIsNoFolder() {
+    QFETCH(Arrange, arrange);
+    QFETCH(bool, trailingSeparator);
+    QFETCH(bool, stays);
 
     TempFolder folder;
     folder.write(QStringLiteral("outside/keep.txt"), "keep");
+    folder.write(QStringLiteral("outside/sub/keep.dll"), "keep");
     const QString name = folder.file(QStringLiteral("update"));
-    if (kind == u"file")
-        folder.write(QStringLiteral("update"), "file");
-    else if (kind == u"link")
-        makeLink(folder.file(QStringLiteral("outside")), name);
+    arrange(folder, name);
 
     RecordingWindow window;
-    update::DeleteDirectory(window, name);
+    update::DeleteDirectory(window, name + (trailingSeparator ? platform::sep() : QString()));
 
     QCOMPARE(window.messageBoxes, QStringList());
-    QCOMPARE(present(name), kind != u"missing");
+    QCOMPARE(present(name), stays);
     QCOMPARE(folder.read(QStringLiteral("outside/keep.txt")), QByteArray("keep"));
-    if (kind == u"file")
+    QCOMPARE(folder.read(QStringLiteral("outside/sub/keep.dll")), QByteArray("keep"));
+    if (stays)
         QCOMPARE(folder.read(QStringLiteral("update")), QByteArray("file"));
 }
 

@@ -1,300 +1,88 @@
-// Whole installation runs against a real static HTTP server serving a signed update set, with
-// real running programs to terminate and real files to install.
+// Whole installation runs against a real HTTP server serving a signed update set, with real
+// running programs to terminate and real files to install.
 
-#include "common/failure.h"
-#include "common/runvalues.h"
-#include "platform/killtask.h"
-#include "platform/shellopen.h"
-#include "rar5/rar5writer.h"
-#include "support/minisignkey.h"
-#include "support/recordingwindow.h"
-#include "support/staticserver.h"
-#include "support/tempfolder.h"
-#include "update/deletedirectory.h"
-#include "update/downloadfile.h"
-#include "update/httpclient.h"
-#include "update/transferprogress.h"
-#include "update/updatehost.h"
-#include "update/updaterun.h"
+#include "support/scriptedhttpserver.h"
+#include "support/wholerun.h"
+#include "update/packages.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
-#include <memory>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const QStringList libraries{"fbclient.dll", "gds32.dll",   "libcrypto-1_1.dll", "libeay32.dll",
-                            "libmysql.dll", "libssh2.dll", "libssl-1_1.dll",    "midas.dll",
-                            "ssleay.dll",   "ssleay32.dll"};
-const QStringList programs{"tavlin.exe", "mobil.exe", "tvbck.exe", "yazdir.exe"};
+const QString tavlin = QLatin1String(packages::tavlinProgram);
 
-// What the update server holds, and what may be wrong with it.
-enum class Damage {
-    None,
-    MissingYazdir,
-    MissingTavlin,
-    ReportNotRar5,
-    DllBadSignature,
-    TavlinClimbs
-};
-
-rar5::Entry file(const QString& name, const QByteArray& data, std::uint32_t mode = 0644) {
-    return {.name = name.toStdString(), .data = data.toStdString(), .mode = mode};
+QStringList operator+(const QStringList& a, const char* b) {
+    return a + QStringList{QString::fromUtf8(b)};
 }
 
-// The new Tavlin program leaves a mark in its working folder when it is started.
-const QByteArray newTavlin = "#!/bin/sh\necho started > started.txt\n";
+const QStringList tavlinTexts{"Tavlin İndiriliyor..", "Tavlin Kopyalanıyor"};
+const QStringList mobilTexts{"Mobil ve Yedekleme Indiriliyor..", "Mobil ve Yedekleme Kopyalanıyor"};
+const QStringList reportTexts{"Raporlar İndiliyor..", "Raporlar Kopyalanıyor"};
+const QStringList yazdirTexts{"Yazdırma İndiriliyor..", "Yazdırma Kopyalanıyor"};
+const QStringList dllTexts{"DLL dosyaları İndiriliyor..", "DLL ler Kopyalanıyor"};
+const char* const done = "İndirmeler Tamamlandı";
 
-void buildUpdateSet(const TempFolder& www, const MinisignKey& key, Damage damage) {
-    www.write(QStringLiteral("logo1024.png"), "logo-1");
-    std::vector<std::pair<QString, std::vector<rar5::Entry>>> packages{
-        {"tavlin.rar", {file("tavlin.exe", newTavlin, 0755)}},
-        {"mobil.rar", {file("mobil.exe", "new mobil", 0755), file("tvbck.exe", "new tvbck", 0755)}},
-        {"report.rar", {file("satis/fis.fr3", "new fis"), file("z/gun/gun_sonu.fr3", "new z")}},
-        {"yazdir.rar", {file("yazdir.exe", "new yazdir", 0755)}},
-        {"dll.rar", {}}};
-    for (const QString& lib : libraries)
-        packages[4].second.push_back(file(lib, "new " + lib.toLatin1()));
-    if (damage == Damage::TavlinClimbs)
-        packages[0].second.push_back(file("../evil.txt", "outside"));
-
-    QDir().mkpath(www.file(QStringLiteral("2026")));
-    for (const auto& [name, entries] : packages) {
-        const QString path = www.file(QStringLiteral("2026/") + name);
-        if ((damage == Damage::MissingYazdir && name == "yazdir.rar") ||
-            (damage == Damage::MissingTavlin && name == "tavlin.rar"))
-            continue;
-        if (damage == Damage::ReportNotRar5 && name == "report.rar")
-            www.write(QStringLiteral("2026/report.rar"), "PK\x03\x04 not a RAR archive");
-        else
-            rar5::writeArchive(path.toStdString(), entries);
-        key.sign(path, QStringLiteral("file:") + name);
-        if (damage == Damage::DllBadSignature && name == "dll.rar") {
-            QByteArray bytes = www.read(QStringLiteral("2026/dll.rar"));
-            bytes[bytes.size() - 20] = char(bytes[bytes.size() - 20] ^ 0x01);
-            www.write(QStringLiteral("2026/dll.rar"), bytes);
-        }
-    }
+// The requests of a run: the logo, then each package followed by its signature.
+QStringList requestsFor(const QStringList& packageNames, const QString& lastWithoutSignature = {}) {
+    QStringList out{QStringLiteral("/") + packages::logo};
+    for (const QString& p : packageNames)
+        out << QLatin1String("/2026/") + p << QLatin1String("/2026/") + p + ".minisig";
+    if (!lastWithoutSignature.isEmpty())
+        out << QLatin1String("/2026/") + lastWithoutSignature;
+    return out;
 }
 
-// The window's operations, made of the same real parts as in the program.
-class TestHost : public UpdateHost {
-  public:
-    explicit TestHost(ToolWindow& window) : window_(window) { bindTransferProgress(http_, window); }
-    void DownloadFile(const QString& url, const QString& dosya) override {
-        ::DownloadFile(http_, url, dosya);
-    }
-    qint32 KillTask(const QString& exeFileName) override {
-        killed << exeFileName;
-        return platform::KillTask(exeFileName);
-    }
-    void DeleteDirectory(const QString& Name) override { update::DeleteDirectory(window_, Name); }
-    void startProgram(const QString& path) override {
-        started << path;
-        platform::shellOpen(path);
-    }
-    QStringList killed;
-    QStringList started;
+const QStringList logoFile{QLatin1String(packages::logo)};
+const QStringList tavlinFiles{tavlin};
+const QStringList mobilFiles{packages::mobilProgram, packages::backupProgram};
+const QStringList yazdirFiles{packages::yazdirProgram};
 
-  private:
-    ToolWindow& window_;
-    HttpClient http_;
-};
+// What a file below the shop holds once the new version is installed.
+QByteArray newContent(const QString& file) {
+    if (programNames().contains(file))
+        return programBytes(file, "new");
+    if (file == QLatin1String(packages::logo))
+        return "new logo";
+    return "new " + file.toLatin1();
+}
 
-// A shop computer's Tavlin folder with the old programs running from it.
-struct Shop {
-    explicit Shop(bool withYazdir) {
-        for (const QString& name : programs) {
-            if (name == "yazdir.exe" && !withYazdir)
-                continue;
-            QFile::copy(QStringLiteral("/bin/sleep"), dir.file(name));
-            auto p = std::make_unique<QProcess>();
-            p->start(dir.file(name), {"600"});
-            if (!p->waitForStarted(5000))
-                qFatal("cannot start %s", qPrintable(name));
-            running[name] = std::move(p);
-        }
-        for (const QString& lib : libraries)
-            dir.write(lib, "old " + lib.toLatin1());
-        dir.write(QStringLiteral("report/satis/fis.fr3"), "old fis");
-        dir.write(QStringLiteral("report/kendi.fr3"), "own template");
-    }
-    ~Shop() {
-        for (auto& [name, p] : running) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-    bool stillRunning(const QString& name) {
-        return running.count(name) && !running[name]->waitForFinished(100);
-    }
-    TempFolder dir;
-    std::map<QString, std::unique_ptr<QProcess>> running;
-};
+void flipByteOf(const TempFolder& www, const QString& package) {
+    const QString relative = QStringLiteral("2026/") + package;
+    QByteArray bytes = www.read(relative);
+    bytes[bytes.size() - 20] = char(bytes[bytes.size() - 20] ^ 0x01);
+    www.write(relative, bytes);
+}
+
+void makeLink(const QString& target, const QString& link) {
+    QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) ==
+            0);
+}
 
 struct Scenario {
     const char* name;
     QString serverHost;
     bool withYazdir;
-    Damage damage;
-    bool unreachable;
+    std::function<void(RunFixture&, const MinisignKey&)> arrange; // what differs
     QStringList statuses;
-    QStringList requests; // package file names asked for after the logo
-    QStringList killed;
-    QString failure; // a part of the message; empty: the run completes
+    QStringList requests;
+    QStringList killed;    // the KillTask calls
+    QStringList installed; // shop files that hold their new version afterwards
+    QString failure;       // how the message starts, "@SHOP@" for the shop; empty: completes
+    std::function<void(RunFixture&)> check = {}; // what only this row shows
+    QStringList removed = {};                    // shop files that the run removes
+    bool unprivilegedOnly = false;               // root would write where the row forbids it
 };
 
-const QStringList allStatuses{"Tavlin İndiriliyor..",
-                              "Tavlin Kopyalanıyor",
-                              "Mobil ve Yedekleme Indiriliyor..",
-                              "Mobil ve Yedekleme Kopyalanıyor",
-                              "Raporlar İndiliyor..",
-                              "Raporlar Kopyalanıyor",
-                              "Yazdırma İndiriliyor..",
-                              "Yazdırma Kopyalanıyor",
-                              "DLL dosyaları İndiriliyor..",
-                              "DLL ler Kopyalanıyor",
-                              "İndirmeler Tamamlandı"};
+const QString client = QStringLiteral("192.168.1.5");
 
-QStringList without(QStringList list, const QStringList& drop) {
-    for (const QString& d : drop)
-        list.removeAll(d);
-    return list;
-}
-
-QStringList withSignatures(const QStringList& packages) {
-    QStringList out;
-    for (const QString& p : packages)
-        out << p << p + ".minisig";
-    return out;
-}
-
-const QStringList mobilTexts{"Mobil ve Yedekleme Indiriliyor..", "Mobil ve Yedekleme Kopyalanıyor"};
-const QStringList yazdirTexts{"Yazdırma İndiriliyor..", "Yazdırma Kopyalanıyor"};
-
-const std::vector<Scenario> scenarios{
-    {"server with printing program",
-     "localhost",
-     true,
-     Damage::None,
-     false,
-     allStatuses,
-     withSignatures({"tavlin.rar", "mobil.rar", "report.rar", "yazdir.rar", "dll.rar"}),
-     {"tavlin.exe", "mobil.exe", "tvbck.exe", "yazdir.exe"},
-     {}},
-    {"client computer",
-     "LOCALHOST",
-     true,
-     Damage::None,
-     false,
-     without(allStatuses, mobilTexts),
-     withSignatures({"tavlin.rar", "report.rar", "yazdir.rar", "dll.rar"}),
-     {"tavlin.exe", "yazdir.exe"},
-     {}},
-    {"no printing program",
-     "localhost",
-     false,
-     Damage::None,
-     false,
-     without(allStatuses, yazdirTexts),
-     withSignatures({"tavlin.rar", "mobil.rar", "report.rar", "dll.rar"}),
-     {"tavlin.exe", "mobil.exe", "tvbck.exe"},
-     {}},
-    {"server unreachable",
-     "localhost",
-     true,
-     Damage::None,
-     true,
-     {},
-     {},
-     {},
-     "Socket Error # 10061\r\nConnection refused."},
-    {"printing package missing",
-     "192.168.1.5",
-     true,
-     Damage::MissingYazdir,
-     false,
-     without(allStatuses, mobilTexts).mid(0, 6),
-     withSignatures({"tavlin.rar", "report.rar"}) << "yazdir.rar",
-     {"tavlin.exe", "yazdir.exe"},
-     "/update//yazdir.rar"},
-    {"main package missing",
-     "192.168.1.5",
-     false,
-     Damage::MissingTavlin,
-     false,
-     allStatuses.mid(0, 2),
-     {"tavlin.rar"},
-     {"tavlin.exe"},
-     "/update//tavlin.rar"},
-    {"report package not RAR5",
-     "192.168.1.5",
-     false,
-     Damage::ReportNotRar5,
-     false,
-     {"Tavlin İndiriliyor..", "Tavlin Kopyalanıyor", "Raporlar İndiliyor..",
-      "Raporlar Kopyalanıyor"},
-     withSignatures({"tavlin.rar", "report.rar"}),
-     {"tavlin.exe"},
-     "Unrecognized archive format"},
-    {"library package badly signed",
-     "192.168.1.5",
-     false,
-     Damage::DllBadSignature,
-     false,
-     without(without(allStatuses, mobilTexts), yazdirTexts).mid(0, 6),
-     withSignatures({"tavlin.rar", "report.rar", "dll.rar"}),
-     {"tavlin.exe"},
-     "verification"},
-    {"entry climbs out",
-     "192.168.1.5",
-     false,
-     Damage::TavlinClimbs,
-     false,
-     allStatuses.mid(0, 2),
-     withSignatures({"tavlin.rar"}),
-     {"tavlin.exe"},
-     "../evil.txt"},
-};
-
-bool waitForFile(const QString& path) {
-    for (int i = 0; i < 100 && !QFile::exists(path); ++i)
-        QTest::qWait(50);
-    return QFile::exists(path);
-}
-
-// An update server, a shop computer and the window's parts, ready for runUpdate().
-struct RunFixture {
-    RunFixture(const MinisignKey& key, Damage damage, bool withYazdir, const QString& serverHost,
-               bool unreachable = false)
-        : shop(withYazdir) {
-        buildUpdateSet(www, key, damage);
-        values.UpdateDir = shop.dir.path() + "/update/";
-        values.BaseUrl =
-            (unreachable ? QStringLiteral("http://127.0.0.1:1/") : server.rootUrl()) + "2026/";
-        values.ServerHost = serverHost;
-        context.publicKey = key.publicKey();
-    }
-    // Runs the update and returns its failure's message, empty when it completed.
-    QString run() {
-        try {
-            runUpdate(context);
-        } catch (const Failure& f) {
-            return f.message();
-        }
-        return {};
-    }
-    TempFolder www;
-    StaticServer server{www.path()};
-    Shop shop;
-    CurrentFolder here{shop.dir.path()};
-    RecordingWindow window;
-    TestHost host{window};
-    RunValues values;
-    std::unique_ptr<I7zInArchive> Arch;
-    UpdateRunContext context{window, host, values, Arch, {}};
-};
+std::vector<Scenario> scenarioTable();
 
 } // namespace
 
@@ -303,8 +91,8 @@ class TestUpdateRun : public QObject {
   private slots:
     void scenarios_data();
     void scenarios();
-    void failedCopyIsReportedNotCompleted();
     void secondRunInSameWindow();
+    void unreadableCurrentFolderFailsTheRun();
 
   private:
     MinisignKey key_;
@@ -312,85 +100,83 @@ class TestUpdateRun : public QObject {
 
 void TestUpdateRun::scenarios_data() {
     QTest::addColumn<int>("index");
-    for (size_t i = 0; i < ::scenarios.size(); ++i)
-        QTest::newRow(::scenarios[i].name) << int(i);
+    const std::vector<Scenario> table = scenarioTable();
+    for (size_t i = 0; i < table.size(); ++i)
+        QTest::newRow(table[i].name) << int(i);
 }
+
+namespace {
+
+QStringList statusTexts(const RecordingWindow& window) {
+    QStringList out;
+    for (const QString& e : window.filtered(QStringLiteral("status ")))
+        out << e.mid(7);
+    return out;
+}
+
+QStringList differences(const std::map<QString, QByteArray>& actual,
+                        const std::map<QString, QByteArray>& expected) {
+    QStringList out;
+    for (const auto& [name, bytes] : actual)
+        if (!expected.count(name) || expected.at(name) != bytes)
+            out << name;
+    for (const auto& [name, bytes] : expected)
+        if (!actual.count(name))
+            out << name + " (missing)";
+    return out;
+}
+
+void checkPrograms(RunFixture& f, const Scenario& s) {
+    for (const QString& name : programNames())
+        if (f.shop.originalPid(name) != 0)
+            QCOMPARE(processAlive(f.shop.originalPid(name)), !s.killed.contains(name));
+    // A terminated Tavlin program runs again, whatever the outcome; nothing else is started.
+    const bool restarted = s.killed.contains(tavlin);
+    QCOMPARE(f.host.started, restarted ? QStringList{f.shop.dir.file(tavlin)} : QStringList());
+    if (restarted) {
+        QTRY_VERIFY(!f.shop.startedPids(tavlin).isEmpty() &&
+                    f.shop.startedPids(tavlin).last() != f.shop.originalPid(tavlin));
+        QVERIFY(processAlive(f.shop.startedPids(tavlin).last()));
+    }
+}
+
+} // namespace
 
 void TestUpdateRun::scenarios() {
     QFETCH(int, index);
-    const Scenario& s = ::scenarios[size_t(index)];
-    RunFixture f(key_, s.damage, s.withYazdir, s.serverHost, s.unreachable);
-    Shop& shop = f.shop;
-    RecordingWindow& window = f.window;
+    const Scenario s = scenarioTable()[size_t(index)];
+    if (s.unprivilegedOnly && runningAsRoot())
+        QSKIP("root writes into a read-only folder");
+    RunFixture f(key_, s.withYazdir, s.serverHost);
+    if (s.arrange)
+        s.arrange(f, key_);
+    if (QTest::currentTestFailed())
+        return;
+    std::map<QString, QByteArray> expected = f.shop.files();
+    for (const QString& file : s.installed)
+        expected[file] = newContent(file);
+    for (const QString& file : s.removed)
+        expected.erase(file);
+
     const QString failure = f.run();
 
-    QStringList statuses;
-    for (const QString& e : window.filtered("status "))
-        statuses << e.mid(7);
-    QCOMPARE(statuses, s.statuses);
-    QStringList requested = f.server.requests();
-    if (!s.unreachable) {
-        QCOMPARE(requested.value(0), QStringLiteral("/logo1024.png"));
-        requested.removeFirst();
-        QCOMPARE(shop.dir.read("logo1024.png"), QByteArray("logo-1"));
-    }
-    QStringList expectedRequests;
-    for (const QString& r : s.requests)
-        expectedRequests << "/2026/" + r;
-    QCOMPARE(requested, expectedRequests);
-    QCOMPARE(f.host.killed, s.killed);
-    for (const QString& name : programs)
-        QCOMPARE(shop.stillRunning(name), shop.running.count(name) && !s.killed.contains(name));
-    QVERIFY2(s.failure.isEmpty() ? failure.isEmpty() : failure.contains(s.failure),
+    QString expectedFailure = s.failure;
+    expectedFailure.replace(QStringLiteral("@SHOP@"), f.shop.dir.path());
+    QVERIFY2(s.failure.isEmpty() ? failure.isEmpty() : failure.startsWith(expectedFailure),
              qPrintable(failure));
-    QVERIFY(window.messageBoxes.isEmpty());
-
-    const bool complete = s.failure.isEmpty();
-    QCOMPARE(window.isButtonEnabled(ToolButton::Button4), complete);
-    QCOMPARE(f.host.started.size(), complete ? 1 : 0);
-    if (complete) {
-        QVERIFY(waitForFile(shop.dir.file("started.txt")));
-        QCOMPARE(shop.dir.read("report/satis/fis.fr3"), QByteArray("new fis"));
-        QCOMPARE(shop.dir.read("report/z/gun/gun_sonu.fr3"), QByteArray("new z"));
-        QCOMPARE(shop.dir.read("report/kendi.fr3"), QByteArray("own template"));
-        for (const QString& lib : libraries)
-            QCOMPARE(shop.dir.read(lib), "new " + lib.toLatin1());
-        QCOMPARE(shop.dir.read("mobil.exe") == "new mobil", s.killed.contains("mobil.exe"));
-        QCOMPARE(shop.dir.exists("yazdir.exe"), s.withYazdir);
-        if (s.withYazdir)
-            QCOMPARE(shop.dir.read("yazdir.exe"), QByteArray("new yazdir"));
-    } else {
-        // A failed stage installs nothing of its own package; earlier stages keep theirs.
-        const bool tavlinInstalled = s.damage == Damage::MissingYazdir ||
-                                     s.damage == Damage::ReportNotRar5 ||
-                                     s.damage == Damage::DllBadSignature;
-        QCOMPARE(shop.dir.read("tavlin.exe") == newTavlin, tavlinInstalled);
-        QVERIFY(!shop.dir.exists("evil.txt"));
-        QVERIFY(!shop.dir.exists("started.txt"));
-        for (const QString& lib : libraries)
-            QCOMPARE(shop.dir.read(lib), "old " + lib.toLatin1());
-        if (s.damage == Damage::ReportNotRar5)
-            QCOMPARE(shop.dir.read("report/satis/fis.fr3"), QByteArray("old fis"));
-    }
-}
-
-void TestUpdateRun::failedCopyIsReportedNotCompleted() {
-    RunFixture f(key_, Damage::None, false, "localhost");
-    QFile::remove(f.shop.dir.file("midas.dll"));
-    f.shop.dir.write("midas.dll/in-the-way.txt", "a folder stands where the library goes");
-    const QString failure = f.run();
-    QVERIFY2(failure.contains(f.shop.dir.file("midas.dll")), qPrintable(failure));
-    QVERIFY(!failure.contains("ssleay"));
-    QCOMPARE(f.window.status, QStringLiteral("DLL ler Kopyalanıyor"));
-    for (const QString& lib : libraries)
-        if (lib != "midas.dll")
-            QCOMPARE(f.shop.dir.read(lib), "new " + lib.toLatin1());
-    QVERIFY(!f.window.isButtonEnabled(ToolButton::Button4));
-    QVERIFY(f.host.started.isEmpty());
+    QCOMPARE(statusTexts(f.window), s.statuses);
+    QCOMPARE(f.server.requests(), s.requests);
+    QCOMPARE(f.host.killed, s.killed);
+    QCOMPARE(differences(f.shop.files(), expected), QStringList());
+    checkPrograms(f, s);
+    QCOMPARE(f.window.isButtonEnabled(ToolButton::Button4), s.failure.isEmpty());
+    QCOMPARE(f.window.messageBoxes, QStringList());
+    if (s.check)
+        s.check(f);
 }
 
 void TestUpdateRun::secondRunInSameWindow() {
-    RunFixture f(key_, Damage::None, false, "10.0.0.1");
+    RunFixture f(key_, false, QStringLiteral("10.0.0.1"));
     QCOMPARE(f.run(), QString());
     f.shop.dir.write("update/stray.txt", "left from the first run");
     f.www.write("logo1024.png", "logo-2");
@@ -402,6 +188,334 @@ void TestUpdateRun::secondRunInSameWindow() {
     QCOMPARE(f.window.status, QStringLiteral("İndirmeler Tamamlandı"));
     QCOMPARE(f.host.started.size(), 2);
 }
+
+// A current folder that the system cannot tell (here: removed while it is current) must not
+// turn every path of the run into one below the root.
+void TestUpdateRun::unreadableCurrentFolderFailsTheRun() {
+    RunFixture f(key_, false, client);
+    TempFolder parent;
+    QDir().mkpath(parent.file(QStringLiteral("gone")));
+    CurrentFolder inside(parent.file(QStringLiteral("gone")));
+    QVERIFY(QDir().rmdir(parent.file(QStringLiteral("gone"))));
+
+    const QString failure = f.run();
+
+    QVERIFY2(failure.startsWith(QStringLiteral("The current folder, which is the Tavlin "
+                                               "installation folder, cannot be read: ")),
+             qPrintable(failure));
+    QCOMPARE(f.server.requests(), QStringList());
+    QVERIFY(f.host.killed.isEmpty());
+    QVERIFY(f.host.started.isEmpty());
+}
+
+namespace {
+
+// The shop folder is read-only from the moment stage 1 starts installing.
+void lockShopWhileTavlinInstalls(RunFixture& f, const MinisignKey&) {
+    f.window.onProcessMessages = [&f](int) {
+        if (f.window.status == QStringLiteral("Tavlin Kopyalanıyor"))
+            QFile::setPermissions(f.shop.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+    };
+}
+
+// What a run killed half-way through a copy or an extraction leaves, and names that only
+// resemble it.
+const QStringList ourLeftovers{".tvcopy-aB3xY9", "logo1024.png.QwErTy", "tvayarlar.ini.AbCdEf",
+                               "report/.tvayarlar-extract-1x9zk2/0",
+                               "report/.tvayarlar-extract-1x9zk2/17"};
+const QStringList notOurs{".tvcopy-aB3xY",
+                          ".tvcopy-aB3xY9z",
+                          "notes.txt.AbCdEf",
+                          "logo1024.png.Qw3rTy",
+                          "tvayarlar.ini.bak",
+                          ".tvayarlar-extract-",
+                          "report/.tvayarlar-extract-k2/own.fr3",
+                          "report/.tvayarlar-extract-k2/3"};
+
+void plantLeftovers(RunFixture& f, const MinisignKey&) {
+    for (const QString& name : ourLeftovers + notOurs)
+        f.shop.dir.write(name, "left over");
+    makeLink(f.shop.dir.file(QStringLiteral("report/kendi.fr3")),
+             f.shop.dir.file(QStringLiteral(".tvcopy-LinkIt")));
+}
+
+void checkLeftovers(RunFixture& f) {
+    for (const QString& name : ourLeftovers)
+        QVERIFY2(!f.shop.dir.exists(name), qPrintable(name));
+    QVERIFY(!f.shop.dir.exists(QStringLiteral("report/.tvayarlar-extract-1x9zk2")));
+    for (const QString& name : notOurs)
+        QCOMPARE(f.shop.dir.read(name), QByteArray("left over"));
+    QVERIFY(QFileInfo(f.shop.dir.file(QStringLiteral(".tvcopy-LinkIt"))).isSymLink());
+}
+
+void updateIsLinkOutside(RunFixture& f, const MinisignKey&) {
+    f.www.write(QStringLiteral("outside/keep.txt"), "keep");
+    f.www.write(QStringLiteral("outside/sub/keep.dll"), "keep");
+    makeLink(f.www.file(QStringLiteral("outside")), f.shop.dir.file(QStringLiteral("update")));
+}
+
+void checkOutsideKept(RunFixture& f) {
+    QCOMPARE(f.www.read(QStringLiteral("outside/keep.txt")), QByteArray("keep"));
+    QCOMPARE(f.www.read(QStringLiteral("outside/sub/keep.dll")), QByteArray("keep"));
+    QVERIFY(!QFileInfo(f.shop.dir.file(QStringLiteral("update"))).isSymLink());
+}
+
+// A real run process, killed while it waits for dll.rar: stage 1 has terminated the Tavlin
+// program and replaced its file, the report templates are in place.
+void killedRunBefore(RunFixture& f, const MinisignKey& key) {
+    ScriptedHttpServer server;
+    for (const char* name : {"logo1024.png", "2026/tavlin.rar", "2026/tavlin.rar.minisig",
+                             "2026/report.rar", "2026/report.rar.minisig"})
+        server.expect(QByteArray("/") + name, lengthReply(f.www.read(QString::fromLatin1(name))));
+    server.expect(
+        "/2026/dll.rar",
+        ScriptedReply(replyHead("200 OK", {"Content-Length: 100"})).send("partial").stall());
+    QProcess run;
+    run.setWorkingDirectory(f.shop.dir.path());
+    run.start(QStringLiteral(TV_BINARY_DIR "/tools/runbench/tvayarlar-run-once"),
+              {server.url("/"), key.publicKey(), client});
+    QVERIFY(run.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 6, 60000);
+    run.kill();
+    QVERIFY(run.waitForFinished());
+    QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+
+    // Every installed file is whole: the old or the new version.
+    QCOMPARE(f.shop.dir.read(tavlin), newContent(tavlin));
+    for (const QString& t : templateNames())
+        QCOMPARE(f.shop.dir.read(t), newContent(t));
+    for (const QString& lib : libraryNames())
+        QCOMPARE(f.shop.dir.read(lib), "old " + lib.toLatin1());
+    QVERIFY(!processAlive(f.shop.originalPid(tavlin)));
+    QCOMPARE(f.shop.startedPids(tavlin).size(), 1);
+}
+
+std::vector<Scenario> scenarioTable() {
+    const QStringList all{packages::tavlin, packages::mobil, packages::report, packages::yazdir,
+                          packages::dll};
+    const QStringList clientPackages{packages::tavlin, packages::report, packages::dll};
+    const QStringList everything =
+        logoFile + tavlinFiles + mobilFiles + templateNames() + yazdirFiles + libraryNames();
+    const QStringList clientFiles = logoFile + tavlinFiles + templateNames() + libraryNames();
+    const QStringList clientTexts = tavlinTexts + reportTexts + dllTexts + done;
+    const auto missing = [](const char* package) {
+        return [package](RunFixture& f, const MinisignKey&) {
+            QVERIFY(QFile::remove(f.www.file(QStringLiteral("2026/") + package)));
+        };
+    };
+    const auto badlySigned = [](const char* package) {
+        return [package](RunFixture& f, const MinisignKey&) { flipByteOf(f.www, package); };
+    };
+    const QString unverified = QStringLiteral("Package \"@SHOP@/update//%1\" failed verification");
+    const QString unreadable = QStringLiteral("Cannot open file \"@SHOP@/update//%1\"");
+    const QString howToSetKey = QStringLiteral("Set one with the command tvayarlar-config "
+                                               "set-public-key");
+    QStringList libsButMidas = libraryNames();
+    libsButMidas.removeAll(QStringLiteral("midas.dll"));
+
+    return {
+        {"server with printing program",
+         "localhost",
+         true,
+         {},
+         tavlinTexts + mobilTexts + reportTexts + yazdirTexts + dllTexts + done,
+         requestsFor(all),
+         programNames(),
+         everything,
+         {}},
+        {"client computer",
+         "LOCALHOST",
+         true,
+         {},
+         tavlinTexts + reportTexts + yazdirTexts + dllTexts + done,
+         requestsFor({packages::tavlin, packages::report, packages::yazdir, packages::dll}),
+         {tavlin, packages::yazdirProgram},
+         clientFiles + yazdirFiles,
+         {}},
+        {"no printing program",
+         "localhost",
+         false,
+         {},
+         tavlinTexts + mobilTexts + reportTexts + dllTexts + done,
+         requestsFor({packages::tavlin, packages::mobil, packages::report, packages::dll}),
+         {tavlin, packages::mobilProgram, packages::backupProgram},
+         clientFiles + mobilFiles,
+         {}},
+        {"server unreachable",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey&) {
+             f.values.RootUrl = QStringLiteral("http://127.0.0.1:1/");
+             f.values.BaseUrl = f.values.RootUrl + "2026/";
+         },
+         {},
+         {},
+         {},
+         {},
+         "Socket Error # 10061\r\nConnection refused."},
+        {"tavlin.rar missing",
+         client,
+         false,
+         missing(packages::tavlin),
+         tavlinTexts,
+         requestsFor({}, packages::tavlin),
+         {},
+         logoFile,
+         unreadable.arg(QLatin1String(packages::tavlin))},
+        {"tavlin.rar badly signed",
+         client,
+         false,
+         badlySigned(packages::tavlin),
+         tavlinTexts,
+         requestsFor({packages::tavlin}),
+         {},
+         logoFile,
+         unverified.arg(QLatin1String(packages::tavlin))},
+        {"entry of tavlin.rar climbs out",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey& key) {
+             writePackage(f.www, key, packages::tavlin,
+                          {fileEntry(tavlin, programBytes(tavlin, "new"), 0755),
+                           fileEntry("../evil.txt", "outside")});
+         },
+         tavlinTexts,
+         requestsFor({packages::tavlin}),
+         {},
+         logoFile,
+         "Cannot extract \"../evil.txt\" from \"@SHOP@/update//tavlin.rar\""},
+        {"copy of tavlin.exe fails",
+         client,
+         false,
+         lockShopWhileTavlinInstalls,
+         tavlinTexts,
+         requestsFor({packages::tavlin}),
+         {tavlin},
+         logoFile,
+         "The update from tavlin.rar could not be installed completely. Not installed: "
+         "@SHOP@/tavlin.exe (Permission denied)",
+         {},
+         {},
+         true},
+        {"report.rar not RAR5",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey& key) {
+             f.www.write(QStringLiteral("2026/report.rar"), "PK\x03\x04 not a RAR archive");
+             key.sign(f.www.file(QStringLiteral("2026/report.rar")), "file:report.rar");
+         },
+         tavlinTexts + reportTexts,
+         requestsFor({packages::tavlin, packages::report}),
+         {tavlin},
+         logoFile + tavlinFiles,
+         "Unrecognized archive format"},
+        {"report.rar missing after stage 1 installed",
+         client,
+         false,
+         missing(packages::report),
+         tavlinTexts + reportTexts,
+         requestsFor({packages::tavlin}, packages::report),
+         {tavlin},
+         logoFile + tavlinFiles,
+         unreadable.arg(QLatin1String(packages::report))},
+        {"yazdir.rar missing",
+         client,
+         true,
+         missing(packages::yazdir),
+         tavlinTexts + reportTexts + yazdirTexts,
+         requestsFor({packages::tavlin, packages::report}, packages::yazdir),
+         {tavlin},
+         logoFile + tavlinFiles + templateNames(),
+         unreadable.arg(QLatin1String(packages::yazdir))},
+        {"yazdir.rar badly signed",
+         client,
+         true,
+         badlySigned(packages::yazdir),
+         tavlinTexts + reportTexts + yazdirTexts,
+         requestsFor({packages::tavlin, packages::report, packages::yazdir}),
+         {tavlin},
+         logoFile + tavlinFiles + templateNames(),
+         unverified.arg(QLatin1String(packages::yazdir))},
+        {"dll.rar badly signed",
+         client,
+         false,
+         badlySigned(packages::dll),
+         tavlinTexts + reportTexts + dllTexts,
+         requestsFor(clientPackages),
+         {tavlin},
+         logoFile + tavlinFiles + templateNames(),
+         unverified.arg(QLatin1String(packages::dll))},
+        {"a library's place taken by a folder",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey&) {
+             QVERIFY(QFile::remove(f.shop.dir.file("midas.dll")));
+             f.shop.dir.write("midas.dll/in-the-way.txt", "a folder stands where it goes");
+         },
+         tavlinTexts + reportTexts + dllTexts,
+         requestsFor(clientPackages),
+         {tavlin},
+         logoFile + tavlinFiles + templateNames() + libsButMidas,
+         "The update from dll.rar could not be installed completely. Not installed: "
+         "@SHOP@/midas.dll (Is a directory)"},
+        {"no public key",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey&) {
+             f.context.publicKey.clear();
+             f.shop.dir.write(QStringLiteral("update/stray.txt"), "stays");
+         },
+         {},
+         {},
+         {},
+         {},
+         "No public key for the update packages is set in "
+         "\"/etc/tvayarlar-test/tvayarlar.toml\". " +
+             howToSetKey,
+         [](RunFixture& f) { QVERIFY(f.shop.dir.exists(QStringLiteral("update/stray.txt"))); }},
+        {"public key that does not parse",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey&) { f.context.publicKey = "RWQnot-a-key"; },
+         {},
+         {},
+         {},
+         {},
+         "The public key is not a minisign public key"},
+        {"update is a link to an outside folder",
+         client,
+         false,
+         updateIsLinkOutside,
+         clientTexts,
+         requestsFor(clientPackages),
+         {tavlin},
+         clientFiles,
+         {},
+         checkOutsideKept},
+        {"a crash's leftovers",
+         client,
+         false,
+         plantLeftovers,
+         clientTexts,
+         requestsFor(clientPackages),
+         {tavlin},
+         clientFiles,
+         {},
+         checkLeftovers,
+         ourLeftovers},
+        {"after a run killed half-way",
+         client,
+         false,
+         killedRunBefore,
+         clientTexts,
+         requestsFor(clientPackages),
+         {tavlin},
+         clientFiles,
+         {}},
+    };
+}
+
+} // namespace
 
 QTEST_GUILESS_MAIN(TestUpdateRun)
 #include "test_updaterun.moc"

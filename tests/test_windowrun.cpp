@@ -4,8 +4,10 @@
 #include "rar5/rar5writer.h"
 #include "support/appfixture.h"
 #include "support/minisignkey.h"
+#include "support/scriptedhttpserver.h"
 #include "support/staticserver.h"
 #include "support/tempfolder.h"
+#include "update/packages.h"
 
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,7 @@ class TestWindowRun : public QObject {
     Q_OBJECT
   private slots:
     void runWithClicksDuringIt();
+    void runWithoutPublicKeyTouchesNothing();
 };
 
 void TestWindowRun::runWithClicksDuringIt() {
@@ -40,9 +43,7 @@ void TestWindowRun::runWithClicksDuringIt() {
                  {file("tavlin.exe", "#!/bin/sh\necho started > started.txt\n")});
     writePackage(www, key, QStringLiteral("report.rar"), {file("a/r.fr3", "template")});
     std::vector<rar5::Entry> dlls;
-    for (const char* lib :
-         {"fbclient.dll", "gds32.dll", "libcrypto-1_1.dll", "libeay32.dll", "libmysql.dll",
-          "libssh2.dll", "libssl-1_1.dll", "midas.dll", "ssleay.dll", "ssleay32.dll"})
+    for (const char* lib : packages::libraries)
         dlls.push_back(file(lib, std::string("new ") + lib));
     writePackage(www, key, QStringLiteral("dll.rar"), dlls);
     StaticServer server(www.path());
@@ -98,6 +99,29 @@ void TestWindowRun::runWithClicksDuringIt() {
     QTest::mouseClick(w.Button4, Qt::LeftButton);
     QVERIFY(!shop.exists(QStringLiteral("update")));
     QVERIFY(shop.exists(QStringLiteral("eskitxt/baglanti.txt")));
+}
+
+// The message names the configuration file that the window was started with.
+void TestWindowRun::runWithoutPublicKeyTouchesNothing() {
+    ScriptedHttpServer server; // expects no request at all
+    TempFolder shop;
+    shop.write(QStringLiteral("update/stray.txt"), "stays");
+    CurrentFolder here(shop.path());
+    StartupConfig startup = startupWithCode("1234");
+    startup.config.serverUrl = server.url("/");
+    WindowFixture f(startup, shop.file(QStringLiteral("tvayarlar")));
+    f.form->Button5->setEnabled(true);
+
+    QTest::mouseClick(f.form->Button5, Qt::LeftButton);
+
+    QCOMPARE(f.boxTexts(),
+             QStringList{"No public key for the update packages is set in "
+                         "\"/nowhere/tvayarlar.toml\". Set one with the command tvayarlar-config "
+                         "set-public-key."});
+    QCOMPARE(f.boxes.at(0).icon, QMessageBox::Critical);
+    QCOMPARE(shop.read(QStringLiteral("update/stray.txt")), QByteArray("stays"));
+    QVERIFY(f.form->Button5->isEnabled());
+    QVERIFY(!f.form->Button4->isEnabled());
 }
 
 QTEST_MAIN(TestWindowRun)

@@ -10,12 +10,16 @@
 #include "platform/killtask.h"
 #include "platform/shellopen.h"
 #include "settings/importtool.h"
+#include "settings/settingslayout.h"
 #include "settings/templatetool.h"
 #include "update/deletedirectory.h"
 #include "update/downloadfile.h"
+#include "update/installationfolder.h"
+#include "update/packages.h"
 #include "update/updaterun.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -153,10 +157,11 @@ void TForm1::showBox(QMessageBox::Icon icon, const QString& text) {
 
 void TForm1::FormCreate() {
     Panel1->hide();
-    const QString here = platform::currentFolder();
+    values_.RootUrl = startup_.config.serverUrl;
+    values_.BaseUrl = values_.RootUrl + QLatin1String(packages::releaseFolder);
+    const QString here = installationFolder();
     values_.UpdateDir = here + platform::sep() + QStringLiteral("update") + platform::sep();
     values_.OldTextDir = here + platform::sep() + QStringLiteral("eskitxt") + platform::sep();
-    values_.BaseUrl = startup_.config.serverUrl + QStringLiteral("2026/");
     if (!platform::folderExists(values_.UpdateDir))
         platform::createFolder(values_.UpdateDir);
     if (!platform::folderExists(values_.OldTextDir))
@@ -225,7 +230,14 @@ void TForm1::Button5Click() {
     if (FInstalling)
         return;
     ButtonLock lock(*this, FInstalling, {ToolButton::Button5, ToolButton::Button4});
-    UpdateRunContext run{*this, *this, values_, Arch, startup_.config.publicKey};
+    UpdateRunContext run{
+        *this,
+        *this,
+        values_,
+        Arch,
+        startup_.config.publicKey,
+        startup_.path,
+        {settingsFileName(), QFileInfo(settingsFilePathFor(programFilePath_)).fileName()}};
     runUpdate(run);
 }
 

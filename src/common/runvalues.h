@@ -6,7 +6,8 @@
 struct RunValues {
     QString UpdateDir;  // current folder at window creation + "/update/"
     QString OldTextDir; // current folder at window creation + "/eskitxt/"
-    QString BaseUrl;    // update server root URL + "2026/"
+    QString RootUrl;    // update server root URL, ending in "/"
+    QString BaseUrl;    // RootUrl + "2026/"
     QString ServerHost; // database server host, set by the import
 
     // Working values of the import; the first two are kept from one import to the next.

@@ -1,47 +1,51 @@
 #include "folderlisting.h"
 
+#include "heldfolder.h"
+
 #include <QFile>
 
-#include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-FolderListing::FolderListing(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty())
-        return;
-    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+struct FolderListing::Stream {
+    explicit Stream(DIR* d) : dir(d) {}
+    ~Stream() { ::closedir(dir); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    DIR* dir;
+};
+
+FolderListing::FolderListing(const HeldFolder& folder) {
+    // The stream takes its own descriptor, so that reading it leaves the held one untouched.
+    const int fd = ::openat(folder.fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return;
-    dir_ = ::fdopendir(fd);
-    if (dir_ == nullptr)
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
         ::close(fd);
-}
-
-bool FolderListing::next(Entry& entry) {
-    if (dir_ == nullptr)
-        return false;
-    const dirent* d = ::readdir(dir_);
-    if (d == nullptr)
-        return false;
-    entry.name = QFile::decodeName(d->d_name);
-    if (d->d_type != DT_UNKNOWN) {
-        entry.isFolder = d->d_type == DT_DIR;
-    } else {
-        struct stat st {};
-        entry.isFolder = ::fstatat(::dirfd(dir_), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISDIR(st.st_mode);
+        return;
     }
-    return true;
+    stream_ = std::make_unique<Stream>(dir);
 }
 
-void FolderListing::close() {
-    if (dir_ != nullptr)
-        ::closedir(dir_);
-    dir_ = nullptr;
+FolderListing::~FolderListing() = default;
+
+bool FolderListing::next(QString& name) {
+    if (!stream_)
+        return false;
+    for (;;) {
+        const dirent* d = ::readdir(stream_->dir);
+        if (d == nullptr)
+            return false;
+        if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) {
+            name = QFile::decodeName(d->d_name);
+            return true;
+        }
+    }
 }
 
 } // namespace platform

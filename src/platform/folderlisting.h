@@ -1,36 +1,28 @@
 #pragma once
-// The entries of one folder, read without following links.
+// The names in one held folder, in the system's order.
 
 #include <QString>
 
-#include <dirent.h>
+#include <memory>
 
 namespace platform {
 
+class HeldFolder;
+
 class FolderListing {
   public:
-    struct Entry {
-        QString name;
-        // A folder itself; a link to a folder is not one (it is removed as a file would be).
-        bool isFolder = false;
-    };
-
-    // Opens the listing; a link in the last place of path, a file, or a folder that cannot be
-    // read leaves it closed.
-    explicit FolderListing(const QString& path);
-    ~FolderListing() { close(); }
+    // A folder that cannot be read gives an empty listing.
+    explicit FolderListing(const HeldFolder& folder);
+    ~FolderListing();
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
 
-    [[nodiscard]] bool isOpen() const { return dir_ != nullptr; }
-
-    // The next entry in the system's order, "." and ".." included; false at the end.
-    bool next(Entry& entry);
-
-    void close();
+    // The next name, "." and ".." left out; false at the end.
+    bool next(QString& name);
 
   private:
-    DIR* dir_ = nullptr;
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
 };
 
 } // namespace platform

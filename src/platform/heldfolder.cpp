@@ -23,6 +23,14 @@ int openFolderAt(int dirFd, const QByteArray& name) {
     return ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
+HeldFolder::Kind kindOfMode(mode_t mode) {
+    if (S_ISLNK(mode))
+        return HeldFolder::Kind::Link;
+    if (S_ISDIR(mode))
+        return HeldFolder::Kind::Folder;
+    return S_ISREG(mode) ? HeldFolder::Kind::File : HeldFolder::Kind::Other;
+}
+
 } // namespace
 
 WriteFile::~WriteFile() {
@@ -89,15 +97,30 @@ int HeldFolder::openCreating(const QString& path, HeldFolder& out) {
     return 0;
 }
 
+int HeldFolder::open(const QString& path, HeldFolder& out) {
+    const QByteArray full = native(path);
+    if (full.isEmpty())
+        return ENOENT;
+    const int fd = ::open(full.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    out = HeldFolder(fd);
+    return 0;
+}
+
 HeldFolder::Kind HeldFolder::kindOf(const QString& name) const {
     struct stat st {};
     if (::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return Kind::Missing;
-    if (S_ISLNK(st.st_mode))
-        return Kind::Link;
-    if (S_ISDIR(st.st_mode))
-        return Kind::Folder;
-    return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+    return kindOfMode(st.st_mode);
+}
+
+int HeldFolder::entryOf(const QString& name, Entry& out) const {
+    struct stat st {};
+    if (::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno;
+    out = {kindOfMode(st.st_mode), quint64(st.st_dev)};
+    return 0;
 }
 
 int HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder& out) const {
@@ -142,12 +165,12 @@ int HeldFolder::moveTo(const QString& name, const HeldFolder& to, const QString&
     return 0;
 }
 
-void HeldFolder::removeFile(const QString& name) const {
-    ::unlinkat(fd_, native(name).constData(), 0);
+int HeldFolder::removeFile(const QString& name) const {
+    return ::unlinkat(fd_, native(name).constData(), 0) == 0 ? 0 : errno;
 }
 
-void HeldFolder::removeFolder(const QString& name) const {
-    ::unlinkat(fd_, native(name).constData(), AT_REMOVEDIR);
+int HeldFolder::removeFolder(const QString& name) const {
+    return ::unlinkat(fd_, native(name).constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
 } // namespace platform

@@ -33,6 +33,10 @@ class WriteFile {
 class HeldFolder {
   public:
     enum class Kind { Missing, File, Folder, Link, Other };
+    struct Entry {
+        Kind kind = Kind::Missing;
+        quint64 device = 0; // the file system that holds it
+    };
 
     HeldFolder() = default;
     ~HeldFolder();
@@ -45,8 +49,12 @@ class HeldFolder {
     // it are followed: the caller names this folder.
     [[nodiscard]] static int openCreating(const QString& path, HeldFolder& out);
 
+    // Opens the existing folder at path, following links on the way to it and at its end.
+    [[nodiscard]] static int open(const QString& path, HeldFolder& out);
+
     // What name is in this folder, a link taken as a link.
     [[nodiscard]] Kind kindOf(const QString& name) const;
+    [[nodiscard]] int entryOf(const QString& name, Entry& out) const;
 
     // Opens the folder name in this folder, creating it when create is set and it is missing.
     // A link there is refused (ELOOP), whatever it points to.
@@ -64,11 +72,12 @@ class HeldFolder {
     [[nodiscard]] int moveTo(const QString& name, const HeldFolder& to,
                              const QString& newName) const;
 
-    // Remove a file, or an empty folder; the result is of no interest to the callers.
-    void removeFile(const QString& name) const;
-    void removeFolder(const QString& name) const;
+    // Remove a file or a link (as the link itself), or an empty folder.
+    int removeFile(const QString& name) const;
+    int removeFolder(const QString& name) const;
 
   private:
+    friend class FolderListing;
     explicit HeldFolder(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

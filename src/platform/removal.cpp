@@ -14,11 +14,4 @@ int deleteFile(const QString& path) {
     return ::unlink(native.constData()) == 0 ? 0 : errno;
 }
 
-int removeFolder(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
-    if (native.isEmpty())
-        return ENOENT;
-    return ::rmdir(native.constData()) == 0 ? 0 : errno;
-}
-
 } // namespace platform

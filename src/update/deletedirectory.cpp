@@ -3,11 +3,15 @@
 #include "common/toolwindow.h"
 #include "platform/fileinfo.h"
 #include "platform/folderlisting.h"
-#include "platform/removal.h"
+#include "platform/heldfolder.h"
+
+#include <cerrno>
 
 namespace update {
 
 namespace {
+
+using platform::HeldFolder;
 
 QString withoutTrailingPunctuation(QString text) {
     while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\r' ||
@@ -16,28 +20,83 @@ QString withoutTrailingPunctuation(QString text) {
     return text;
 }
 
+// Every folder of one walk: the one it is held by, its name there, and its path as shown.
+struct Place {
+    const HeldFolder& parent;
+    QString name;
+    QString path;
+};
+
+class Walk {
+  public:
+    Walk(ToolWindow& window, quint64 device) : window_(window), device_(device) {}
+
+    void removeTree(const Place& place) const {
+        {
+            HeldFolder folder;
+            // Opened without following a link: a folder swapped for a link since it was seen
+            // is removed as the link it now is.
+            const int error = place.parent.openSubFolder(place.name, false, folder);
+            if (error == ELOOP || error == ENOTDIR) {
+                (void)place.parent.removeFile(place.name);
+                return;
+            }
+            if (error != 0)
+                return; // cannot be listed: left as it is, its parents report it
+            removeEntries(folder, place.path);
+        }
+        removeFolder(place);
+    }
+
+  private:
+    void removeEntries(const HeldFolder& folder, const QString& path) const {
+        platform::FolderListing listing(folder);
+        QString name;
+        while (listing.next(name)) {
+            HeldFolder::Entry entry;
+            if (folder.entryOf(name, entry) != 0)
+                continue;
+            const Place child{folder, name, path + platform::sep() + name};
+            if (entry.kind != HeldFolder::Kind::Folder)
+                (void)folder.removeFile(name);
+            else if (entry.device != device_)
+                removeFolder(child); // another file system mounted here is never entered
+            else
+                removeTree(child);
+        }
+    }
+
+    void removeFolder(const Place& place) const {
+        if (const int error = place.parent.removeFolder(place.name))
+            window_.showMessageBox(QStringLiteral("CANT DELETE EMPTY DIRECTORY:") + place.path +
+                                   QLatin1Char(' ') +
+                                   withoutTrailingPunctuation(platform::systemErrorText(error)));
+    }
+
+    ToolWindow& window_;
+    quint64 device_;
+};
+
 } // namespace
 
 void DeleteDirectory(ToolWindow& window, const QString& Name) {
-    {
-        platform::FolderListing listing(Name);
-        if (!listing.isOpen())
-            return;
-        platform::FolderListing::Entry entry;
-        while (listing.next(entry)) {
-            if (entry.isFolder && (entry.name == u"." || entry.name == u".."))
-                continue;
-            const QString child = Name + platform::sep() + entry.name;
-            if (entry.isFolder)
-                DeleteDirectory(window, child);
-            else
-                platform::deleteFile(child);
-        }
-    }
-    if (const int error = platform::removeFolder(Name))
-        window.showMessageBox(QStringLiteral("CANT DELETE EMPTY DIRECTORY:") + Name +
-                              QLatin1Char(' ') +
-                              withoutTrailingPunctuation(platform::systemErrorText(error)));
+    QString path = Name;
+    while (path.size() > 1 && path.endsWith(platform::sep()))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf(platform::sep());
+    const QString name = path.mid(slash + 1);
+    const QString parentPath = slash < 0    ? QStringLiteral(".")
+                               : slash == 0 ? platform::sep()
+                                            : path.left(slash);
+    HeldFolder parent;
+    HeldFolder::Entry entry;
+    if (name.isEmpty() || HeldFolder::open(parentPath, parent) != 0 ||
+        parent.entryOf(name, entry) != 0)
+        return;
+    if (entry.kind == HeldFolder::Kind::Link)
+        (void)parent.removeFile(name); // the link goes, whatever it points to stays
+    else if (entry.kind == HeldFolder::Kind::Folder)
+        Walk(window, entry.device).removeTree({parent, name, Name});
 }
 
 } // namespace update

@@ -4,14 +4,15 @@
 #include "common/guarded.h"
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
+#include "installationfolder.h"
+#include "leftovers.h"
+#include "packages.h"
 #include "packageverification.h"
 #include "platform/filecopy.h"
 #include "platform/fileinfo.h"
 #include "updatehost.h"
 
 #include <QStringList>
-
-#include <array>
 
 namespace {
 
@@ -24,21 +25,40 @@ void runStage(Transfer&& transfer, Unpack&& unpack, Install&& install) {
     runGuarded([&] { runGuarded(transfer, unpack); }, install);
 }
 
+// Every package is checked against the key, so a run that cannot check one must not begin:
+// it would empty the working folder and terminate programs for nothing.
+void requirePublicKey(const UpdateRunContext& c) {
+    const QString howToSet = QStringLiteral("Set one with the command tvayarlar-config "
+                                            "set-public-key");
+    if (c.publicKey.isEmpty())
+        throw Failure(QStringLiteral("No public key for the update packages is set in \"%1\". %2")
+                          .arg(c.configPath, howToSet));
+    try {
+        parsePublicKey(c.publicKey);
+    } catch (const Failure& f) {
+        throw Failure(
+            QStringLiteral("%1 (in \"%2\"). %3").arg(f.message(), c.configPath, howToSet));
+    }
+}
+
 class Run {
   public:
     explicit Run(UpdateRunContext& c) : c_(c) {}
 
     void start();
-    void stage1();
-    void stage2();
-    void stage3();
-    void stage4();
-    void stage5();
+    void tavlinStage();
+    void mobilStage();
+    void reportStage();
+    void yazdirStage();
+    void dllStage();
     void finish();
+    // After a failure: the till program runs again when this run terminated it.
+    void restartTavlin();
 
   private:
     // One package of the current stage.
     struct Package {
+        explicit Package(const char* packageName) : name(QLatin1String(packageName)) {}
         QString name;
         bool installable = false; // verified and extracted whole in this run
         QStringList notInstalled;
@@ -61,16 +81,21 @@ class Run {
         p.installable = true;
     }
     void close() { c_.Arch->CloseArchive(); }
-    void kill(const char* exe) { c_.host.KillTask(QString::fromLatin1(exe)); }
+    // A program is stopped only for a replacement that is ready to take its place.
+    void kill(const Package& p, const char* exe) {
+        if (p.installable)
+            c_.host.KillTask(QString::fromLatin1(exe));
+    }
     void copy(Package& p, const QString& sourceName, const QString& destinationName);
     void copy(Package& p, const char* name) {
         copy(p, S + QLatin1String(name), S + QLatin1String(name));
     }
     static void reportNotInstalled(const Package& p);
 
-    static QString here() { return platform::currentFolder(); }
+    static QString here() { return installationFolder(); }
 
     UpdateRunContext& c_;
+    QString terminatedTavlin_; // the program file, once this run has terminated it
 };
 
 void Run::copy(Package& p, const QString& sourceName, const QString& destinationName) {
@@ -91,18 +116,20 @@ void Run::reportNotInstalled(const Package& p) {
 }
 
 void Run::start() {
+    update::removeLeftovers(here(), c_.wholeFileNames + QStringList{QLatin1String(packages::logo)});
     c_.host.DeleteDirectory(c_.values.UpdateDir);
     platform::createFolder(c_.values.UpdateDir);
     messages();
     c_.Arch = CreateArchiveReader();
-    QString root = c_.values.BaseUrl;
-    root.chop(int(qstrlen("2026/")));
-    c_.host.DownloadFile(root + QStringLiteral("logo1024.png"),
-                         here() + S + QStringLiteral("logo1024.png"));
+    c_.host.DownloadFile(c_.values.RootUrl + QLatin1String(packages::logo),
+                         here() + S + QLatin1String(packages::logo));
 }
 
-void Run::stage1() {
-    Package p{QStringLiteral("tavlin.rar")};
+// The model of the others: transfer, unpacking, then the status text, the termination right
+// before the copy, and the close. The program is remembered once terminated, so that a later
+// failure can start it again.
+void Run::tavlinStage() {
+    Package p{packages::tavlin};
     runStage(
         [&] {
             status("Tavlin İndiriliyor..");
@@ -112,16 +139,21 @@ void Run::stage1() {
         [&] { unpackInto(p, c_.values.UpdateDir); },
         [&] {
             status("Tavlin Kopyalanıyor");
-            kill("tavlin.exe");
+            if (p.installable) {
+                terminatedTavlin_ = here() + S + QLatin1String(packages::tavlinProgram);
+                kill(p, packages::tavlinProgram);
+            }
             messages();
-            copy(p, "tavlin.exe");
+            copy(p, packages::tavlinProgram);
             close();
             reportNotInstalled(p);
         });
 }
 
-void Run::stage2() {
-    Package p{QStringLiteral("mobil.rar")};
+// Two programs: the window is served before both are terminated, so that nothing runs between
+// each termination and the copies that follow.
+void Run::mobilStage() {
+    Package p{packages::mobil};
     runStage(
         [&] {
             status("Mobil ve Yedekleme Indiriliyor..");
@@ -132,17 +164,20 @@ void Run::stage2() {
         [&] {
             status("Mobil ve Yedekleme Kopyalanıyor");
             messages();
-            kill("mobil.exe");
-            kill("tvbck.exe");
-            copy(p, "mobil.exe");
-            copy(p, "tvbck.exe");
+            kill(p, packages::mobilProgram);
+            kill(p, packages::backupProgram);
+            copy(p, packages::mobilProgram);
+            copy(p, packages::backupProgram);
             close();
             reportNotInstalled(p);
         });
 }
 
-void Run::stage3() {
-    Package p{QStringLiteral("report.rar")};
+// The templates are extracted straight into the report folder: the extraction is the
+// installation, so its status text opens the unpacking group, and nothing is terminated or
+// copied.
+void Run::reportStage() {
+    Package p{packages::report};
     runStage(
         [&] {
             status("Raporlar İndiliyor..");
@@ -157,32 +192,35 @@ void Run::stage3() {
         [&] { close(); });
 }
 
-void Run::stage4() {
-    Package p{QStringLiteral("yazdir.rar")};
+// The window is served before the transfer rather than after it, and the archive is closed
+// before the copy: the copy reads the extracted file, not the archive. The printing program is
+// terminated last, right before that copy.
+void Run::yazdirStage() {
+    Package p{packages::yazdir};
     runStage(
         [&] {
             status("Yazdırma İndiriliyor..");
             messages();
             download(p);
         },
-        [&] {
-            kill("yazdir.exe");
-            unpackInto(p, c_.values.UpdateDir);
-        },
+        [&] { unpackInto(p, c_.values.UpdateDir); },
         [&] {
             status("Yazdırma Kopyalanıyor");
             messages();
             close();
-            copy(p, "yazdir.exe");
+            kill(p, packages::yazdirProgram);
+            copy(p, packages::yazdirProgram);
             reportNotInstalled(p);
         });
 }
 
-void Run::stage5() {
-    static constexpr std::array libraries{
-        "fbclient.dll", "gds32.dll",      "libcrypto-1_1.dll", "libeay32.dll", "libmysql.dll",
-        "libssh2.dll",  "libssl-1_1.dll", "midas.dll",         "ssleay.dll",   "ssleay32.dll"};
-    Package p{QStringLiteral("dll.rar")};
+// The first status text comes before the transfer group, so it shows even while the transfer
+// waits for the server. The libraries have a folder of their own under the working folder, so
+// that no entry of an earlier package is taken for one; nothing running is terminated for
+// them, and the archive is closed before the ten copies.
+void Run::dllStage() {
+    Package p{packages::dll};
+    const QString dll = QStringLiteral("dll") + S;
     status("DLL dosyaları İndiriliyor..");
     messages();
     runStage(
@@ -190,13 +228,13 @@ void Run::stage5() {
             download(p);
             messages();
         },
-        [&] { unpackInto(p, c_.values.UpdateDir + S + QStringLiteral("dll") + S); },
+        [&] { unpackInto(p, c_.values.UpdateDir + S + dll); },
         [&] {
             status("DLL ler Kopyalanıyor");
             messages();
             close();
-            for (const char* lib : libraries)
-                copy(p, S + QStringLiteral("dll") + S + QLatin1String(lib), S + QLatin1String(lib));
+            for (const char* lib : packages::libraries)
+                copy(p, S + dll + QLatin1String(lib), S + QLatin1String(lib));
             reportNotInstalled(p);
         });
 }
@@ -205,20 +243,31 @@ void Run::finish() {
     status("İndirmeler Tamamlandı");
     messages();
     c_.window.setButtonEnabled(ToolButton::Button4, true);
-    c_.host.startProgram(here() + S + QStringLiteral("tavlin.exe"));
+    c_.host.startProgram(here() + S + QLatin1String(packages::tavlinProgram));
+}
+
+void Run::restartTavlin() {
+    if (!terminatedTavlin_.isEmpty())
+        c_.host.startProgram(terminatedTavlin_);
 }
 
 } // namespace
 
 void runUpdate(UpdateRunContext& context) {
+    requirePublicKey(context);
     Run run(context);
     run.start();
-    run.stage1();
-    if (context.values.isServerComputer())
-        run.stage2();
-    run.stage3();
-    if (platform::fileExists(platform::currentFolder() + S + QStringLiteral("yazdir.exe")))
-        run.stage4();
-    run.stage5();
-    run.finish();
+    try {
+        run.tavlinStage();
+        if (context.values.isServerComputer())
+            run.mobilStage();
+        run.reportStage();
+        if (platform::fileExists(installationFolder() + S + QLatin1String(packages::yazdirProgram)))
+            run.yazdirStage();
+        run.dllStage();
+        run.finish();
+    } catch (...) {
+        run.restartTavlin();
+        throw;
+    }
 }

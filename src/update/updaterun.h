@@ -5,6 +5,7 @@
 #include "archivereader.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class ToolWindow;
@@ -17,8 +18,15 @@ struct UpdateRunContext {
     const RunValues& values;
     std::unique_ptr<I7zInArchive>& Arch; // the window's reader, replaced by every run
     QString publicKey;                   // the publisher's minisign key
+    QString configPath;                  // the configuration file that holds the key
+    // Files that the window writes whole into the installation folder (the settings file),
+    // whose temporary files a killed run may have left there.
+    QStringList wholeFileNames;
 };
 
-// Runs the whole sequence. A failed stage ends the run with its (latest) failure; only a run
-// without failure shows the completion text, enables Button4 and starts the program.
+// Runs the whole sequence. Without a usable public key it fails before touching anything.
+// A program is terminated only right before its verified, wholly extracted replacement is
+// copied. A failed stage ends the run with its (latest) failure, after starting the Tavlin
+// program again when this run terminated it; only a run without failure shows the completion
+// text, enables Button4 and starts the program.
 void runUpdate(UpdateRunContext& context);

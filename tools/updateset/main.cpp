@@ -2,6 +2,7 @@
 // packages signed with minisign.
 
 #include "rar5/rar5writer.h"
+#include "update/packages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,24 +58,16 @@ struct Program {
 };
 
 const std::array<Program, 4> programs{{
-    {"tavlin.exe", "the Tavlin point-of-sale program", 24 * mib},
-    {"mobil.exe", "the mobile ordering server", 6 * mib},
-    {"tvbck.exe", "the database backup program", 3 * mib},
-    {"yazdir.exe", "the printing program", 4 * mib},
+    {packages::tavlinProgram, "the Tavlin point-of-sale program", 24 * mib},
+    {packages::mobilProgram, "the mobile ordering server", 6 * mib},
+    {packages::backupProgram, "the database backup program", 3 * mib},
+    {packages::yazdirProgram, "the printing program", 4 * mib},
 }};
 
-const std::array<Program, 10> libraries{{
-    {"fbclient.dll", "", 1.5 * mib},
-    {"gds32.dll", "", 1.5 * mib},
-    {"libcrypto-1_1.dll", "", 3.2 * mib},
-    {"libeay32.dll", "", 1.3 * mib},
-    {"libmysql.dll", "", 4.2 * mib},
-    {"libssh2.dll", "", 0.3 * mib},
-    {"libssl-1_1.dll", "", 0.7 * mib},
-    {"midas.dll", "", 0.4 * mib},
-    {"ssleay.dll", "", 0.3 * mib},
-    {"ssleay32.dll", "", 0.3 * mib},
-}};
+// The real sizes of packages::libraries, in its order.
+constexpr std::array<double, packages::libraries.size()> librarySizes{
+    1.5 * mib, 1.5 * mib, 3.2 * mib, 1.3 * mib, 4.2 * mib,
+    0.3 * mib, 0.7 * mib, 0.4 * mib, 0.3 * mib, 0.3 * mib};
 
 const std::array<const char*, 8> templates{
     "adisyon/adisyon.fr3",      "adisyon/adisyon_kucuk.fr3", "fatura/fatura.fr3",
@@ -185,9 +178,9 @@ int main(int argc, char** argv) {
     if (!QFile::exists(secretKey))
         fail("no secret key " + secretKey + " (make one with: minisign -G -W -p KEY.pub -s " +
              secretKey + ")");
-    const QString packages = outDir + "/2026";
-    if (!QDir().mkpath(packages))
-        fail("cannot create " + packages);
+    const QString packageFolder = outDir + "/" + packages::releaseFolder;
+    if (!QDir().mkpath(packageFolder))
+        fail("cannot create " + packageFolder);
 
     std::string programBytes;
     if (!programFile.isEmpty()) {
@@ -205,21 +198,22 @@ int main(int argc, char** argv) {
     for (const char* t : templates)
         reports.push_back(entry(t, templateText(t, scale)));
     std::vector<rar5::Entry> dlls;
-    dlls.reserve(libraries.size());
-    for (const Program& l : libraries)
-        dlls.push_back(
-            entry(l.name, padded(std::string("Tavlin 2026 demo library ") + l.name + "\n", l.name,
-                                 l.realSize * scale)));
+    dlls.reserve(packages::libraries.size());
+    for (std::size_t i = 0; i < packages::libraries.size(); ++i) {
+        const char* name = packages::libraries[i];
+        dlls.push_back(entry(name, padded(std::string("Tavlin 2026 demo library ") + name + "\n",
+                                          name, librarySizes[i] * scale)));
+    }
     const std::vector<std::pair<QString, std::vector<rar5::Entry>>> sets{
-        {"tavlin.rar", {program(programs[0])}},
-        {"mobil.rar", {program(programs[1]), program(programs[2])}},
-        {"report.rar", reports},
-        {"yazdir.rar", {program(programs[3])}},
-        {"dll.rar", dlls},
+        {packages::tavlin, {program(programs[0])}},
+        {packages::mobil, {program(programs[1]), program(programs[2])}},
+        {packages::report, reports},
+        {packages::yazdir, {program(programs[3])}},
+        {packages::dll, dlls},
     };
 
     for (const auto& [name, entries] : sets) {
-        const QString path = packages + "/" + name;
+        const QString path = packageFolder + name;
         try {
             rar5::writeArchive(path.toStdString(), entries);
         } catch (const std::exception& e) {
@@ -228,8 +222,9 @@ int main(int argc, char** argv) {
         runMinisign(minisign, {"-S", "-s", secretKey, "-m", path, "-t", "file:" + name});
         std::printf("%s\n", qPrintable(path));
     }
-    writeLogo(outDir + "/logo1024.png");
-    std::printf("%s\n", qPrintable(outDir + "/logo1024.png"));
+    const QString logo = outDir + "/" + packages::logo;
+    writeLogo(logo);
+    std::printf("%s\n", qPrintable(logo));
 
     QTemporaryDir temp;
     const QString pub = temp.path() + "/key.pub";

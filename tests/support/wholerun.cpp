@@ -1,0 +1,202 @@
+#include "wholerun.h"
+
+#include "common/failure.h"
+#include "platform/killtask.h"
+#include "platform/shellopen.h"
+#include "update/deletedirectory.h"
+#include "update/downloadfile.h"
+#include "update/packages.h"
+#include "update/transferprogress.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+const QString programPath = QStringLiteral(TV_BINARY_DIR "/tests/tvtest-program");
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+} // namespace
+
+QStringList programNames() {
+    return {packages::tavlinProgram, packages::mobilProgram, packages::backupProgram,
+            packages::yazdirProgram};
+}
+
+QStringList libraryNames() {
+    QStringList out;
+    for (const char* lib : packages::libraries)
+        out << QString::fromLatin1(lib);
+    return out;
+}
+
+QStringList templateNames() {
+    return {QStringLiteral("report/satis/fis.fr3"), QStringLiteral("report/z/gun/gun_sonu.fr3")};
+}
+
+rar5::Entry fileEntry(const QString& name, const QByteArray& data, std::uint32_t mode) {
+    return {.name = name.toStdString(), .data = data.toStdString(), .mode = mode};
+}
+
+QByteArray programBytes(const QString& name, const char* version) {
+    static const QByteArray program = readAll(programPath);
+    return program + "\n" + version + " " + name.toLatin1() + "\n";
+}
+
+void writePackage(const TempFolder& www, const MinisignKey& key, const QString& name,
+                  const std::vector<rar5::Entry>& entries) {
+    const QString path = www.file(QLatin1String(packages::releaseFolder) + name);
+    QDir().mkpath(QFileInfo(path).path());
+    rar5::writeArchive(path.toStdString(), entries);
+    key.sign(path, QStringLiteral("file:") + name);
+}
+
+void writeUpdateSet(const TempFolder& www, const MinisignKey& key) {
+    www.write(QLatin1String(packages::logo), "new logo");
+    auto program = [](const char* name) {
+        return fileEntry(name, programBytes(name, "new"), 0755);
+    };
+    writePackage(www, key, packages::tavlin, {program(packages::tavlinProgram)});
+    writePackage(www, key, packages::mobil,
+                 {program(packages::mobilProgram), program(packages::backupProgram)});
+    std::vector<rar5::Entry> templates;
+    for (const QString& t : templateNames())
+        templates.push_back(fileEntry(t.mid(7), "new " + t.toLatin1()));
+    writePackage(www, key, packages::report, templates);
+    writePackage(www, key, packages::yazdir, {program(packages::yazdirProgram)});
+    std::vector<rar5::Entry> libraries;
+    for (const QString& lib : libraryNames())
+        libraries.push_back(fileEntry(lib, "new " + lib.toLatin1()));
+    writePackage(www, key, packages::dll, libraries);
+}
+
+TestHost::TestHost(ToolWindow& window) : window_(window) {
+    bindTransferProgress(http_, window);
+}
+
+void TestHost::DownloadFile(const QString& url, const QString& dosya) {
+    ::DownloadFile(http_, url, dosya);
+}
+
+qint32 TestHost::KillTask(const QString& exeFileName) {
+    killed << exeFileName;
+    return platform::KillTask(exeFileName);
+}
+
+void TestHost::DeleteDirectory(const QString& Name) {
+    update::DeleteDirectory(window_, Name);
+}
+
+void TestHost::startProgram(const QString& path) {
+    started << path;
+    platform::shellOpen(path);
+}
+
+Shop::Shop(bool withYazdir) {
+    qputenv("TVTEST_MARKERS", markers.path().toLocal8Bit());
+    for (const QString& name : programNames()) {
+        if (name == QLatin1String(packages::yazdirProgram) && !withYazdir)
+            continue;
+        dir.write(name, programBytes(name, "old"));
+        QFile::setPermissions(dir.file(name),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto p = std::make_unique<QProcess>();
+        p->setWorkingDirectory(dir.path());
+        p->start(dir.file(name), {});
+        if (!p->waitForStarted(5000))
+            qFatal("cannot start %s", qPrintable(name));
+        running_[name] = std::move(p);
+    }
+    for (const QString& lib : libraryNames())
+        dir.write(lib, "old " + lib.toLatin1());
+    dir.write(QStringLiteral("report/satis/fis.fr3"), "old fis");
+    dir.write(QStringLiteral("report/kendi.fr3"), "own template");
+    dir.write(QLatin1String(packages::logo), "old logo");
+}
+
+Shop::~Shop() {
+    // Programs that the runs started again run detached; the marks name them.
+    for (const QString& name : programNames())
+        for (qint64 pid : startedPids(name))
+            if (processAlive(pid) && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid))
+                                         .symLinkTarget()
+                                         .startsWith(dir.path()))
+                ::kill(pid_t(pid), SIGKILL);
+    for (auto& [name, p] : running_) {
+        p->kill();
+        p->waitForFinished(5000);
+    }
+}
+
+QList<qint64> Shop::startedPids(const QString& name) const {
+    QList<qint64> pids;
+    for (const QByteArray& line : markers.read(name).split('\n'))
+        if (!line.isEmpty())
+            pids << line.toLongLong();
+    return pids;
+}
+
+qint64 Shop::originalPid(const QString& name) const {
+    const auto it = running_.find(name);
+    return it == running_.end() ? 0 : it->second->processId();
+}
+
+std::map<QString, QByteArray> Shop::files() const {
+    std::map<QString, QByteArray> out;
+    QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString relative = it.next().mid(dir.path().size() + 1);
+        if (!relative.startsWith(QStringLiteral("update/")))
+            out[relative] = dir.read(relative);
+    }
+    return out;
+}
+
+bool processAlive(qint64 pid) {
+    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
+        return false;
+    // A killed process that its parent has not yet reaped is gone all the same.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+}
+
+RunFixture::RunFixture(const MinisignKey& key, bool withYazdir, const QString& serverHost)
+    : shop(withYazdir) {
+    writeUpdateSet(www, key);
+    values.UpdateDir = shop.dir.path() + "/update/";
+    values.RootUrl = server.rootUrl();
+    values.BaseUrl = values.RootUrl + QLatin1String(packages::releaseFolder);
+    values.ServerHost = serverHost;
+    context.publicKey = key.publicKey();
+    context.configPath = QStringLiteral("/etc/tvayarlar-test/tvayarlar.toml");
+    context.wholeFileNames = {QStringLiteral("tvayarlar.ini")};
+}
+
+RunFixture::~RunFixture() {
+    // The programs that the runs started note their start a moment later; only then can the
+    // shop find and end them.
+    const qsizetype expected = 1 + host.started.size();
+    for (int i = 0; i < 100 && shop.startedPids(packages::tavlinProgram).size() < expected; ++i)
+        QTest::qWait(50);
+}
+
+QString RunFixture::run() {
+    try {
+        runUpdate(context);
+    } catch (const Failure& f) {
+        return f.message();
+    }
+    return {};
+}

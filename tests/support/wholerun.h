@@ -1,0 +1,95 @@
+#pragma once
+// The surroundings of a whole installation run: an update server serving a signed update set,
+// a shop computer's Tavlin folder with its programs running, and the window's operations made
+// of the same real parts as in the program.
+
+#include "common/runvalues.h"
+#include "rar5/rar5writer.h"
+#include "support/minisignkey.h"
+#include "support/recordingwindow.h"
+#include "support/staticserver.h"
+#include "support/tempfolder.h"
+#include "update/httpclient.h"
+#include "update/updatehost.h"
+#include "update/updaterun.h"
+
+#include <QProcess>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+// The four programs, and every file that a complete run installs, relative to the shop folder.
+QStringList programNames();
+QStringList libraryNames();
+QStringList templateNames();
+
+rar5::Entry fileEntry(const QString& name, const QByteArray& data, std::uint32_t mode = 0644);
+
+// The stand-in program (tvtest-program) with a mark for version ("old" or "new") appended.
+QByteArray programBytes(const QString& name, const char* version);
+
+// Writes the package name into the server's package folder and signs it.
+void writePackage(const TempFolder& www, const MinisignKey& key, const QString& name,
+                  const std::vector<rar5::Entry>& entries);
+
+// The logo and the five packages, holding the new programs, templates and libraries.
+void writeUpdateSet(const TempFolder& www, const MinisignKey& key);
+
+class TestHost : public UpdateHost {
+  public:
+    explicit TestHost(ToolWindow& window);
+    void DownloadFile(const QString& url, const QString& dosya) override;
+    qint32 KillTask(const QString& exeFileName) override;
+    void DeleteDirectory(const QString& Name) override;
+    void startProgram(const QString& path) override;
+    QStringList killed;  // every KillTask call
+    QStringList started; // every program started
+
+  private:
+    ToolWindow& window_;
+    HttpClient http_;
+};
+
+// A shop computer's Tavlin folder: the old programs (running), libraries and templates.
+class Shop {
+  public:
+    explicit Shop(bool withYazdir);
+    ~Shop();
+    Shop(const Shop&) = delete;
+    Shop& operator=(const Shop&) = delete;
+
+    // The process ids that copies of the program name have noted at their start, oldest first.
+    QList<qint64> startedPids(const QString& name) const;
+    qint64 originalPid(const QString& name) const;
+    // Every file below the shop folder but the working folder, with its content.
+    std::map<QString, QByteArray> files() const;
+
+    TempFolder markers; // where the programs note their starts
+    TempFolder dir;
+
+  private:
+    std::map<QString, std::unique_ptr<QProcess>> running_;
+};
+
+bool processAlive(qint64 pid);
+
+// An update server, a shop computer and the window's parts, ready for runUpdate().
+struct RunFixture {
+    RunFixture(const MinisignKey& key, bool withYazdir, const QString& serverHost);
+    ~RunFixture();
+    RunFixture(const RunFixture&) = delete;
+    RunFixture& operator=(const RunFixture&) = delete;
+    // Runs the update and returns its failure's message, empty when it completed.
+    QString run();
+
+    TempFolder www;
+    StaticServer server{www.path()};
+    Shop shop;
+    CurrentFolder here{shop.dir.path()};
+    RecordingWindow window;
+    TestHost host{window};
+    RunValues values;
+    std::unique_ptr<I7zInArchive> Arch;
+    UpdateRunContext context{window, host, values, Arch, {}, {}, {}};
+};
