@@ -13,6 +13,7 @@
 #include "update/deletedirectory.h"
 #include "update/downloadfile.h"
 #include "update/httpclient.h"
+#include "update/installstate.h"
 #include "update/transferprogress.h"
 #include "update/updatehost.h"
 #include "update/updaterun.h"
@@ -36,8 +37,11 @@ enum class Damage {
     MissingTavlin,
     ReportNotRar5,
     DllBadSignature,
+    DllOtherRelease,
     TavlinClimbs
 };
+
+constexpr quint64 release = 2026121701;
 
 rar5::Entry file(const QString& name, const QByteArray& data, std::uint32_t mode = 0644) {
     return {.name = name.toStdString(), .data = data.toStdString(), .mode = mode};
@@ -46,7 +50,8 @@ rar5::Entry file(const QString& name, const QByteArray& data, std::uint32_t mode
 // The new Tavlin program leaves a mark in its working folder when it is started.
 const QByteArray newTavlin = "#!/bin/sh\necho started > started.txt\n";
 
-void buildUpdateSet(const TempFolder& www, const MinisignKey& key, Damage damage) {
+void buildUpdateSet(const TempFolder& www, const MinisignKey& key, Damage damage,
+                    quint64 setRelease = release) {
     www.write(QStringLiteral("logo1024.png"), "logo-1");
     std::vector<std::pair<QString, std::vector<rar5::Entry>>> packages{
         {"tavlin.rar", {file("tavlin.exe", newTavlin, 0755)}},
@@ -69,7 +74,8 @@ void buildUpdateSet(const TempFolder& www, const MinisignKey& key, Damage damage
             www.write(QStringLiteral("2026/report.rar"), "PK\x03\x04 not a RAR archive");
         else
             rar5::writeArchive(path.toStdString(), entries);
-        key.sign(path, QStringLiteral("file:") + name);
+        const bool other = damage == Damage::DllOtherRelease && name == "dll.rar";
+        key.sign(path, QStringLiteral("file:%1 release:%2").arg(name).arg(setRelease + other));
         if (damage == Damage::DllBadSignature && name == "dll.rar") {
             QByteArray bytes = www.read(QStringLiteral("2026/dll.rar"));
             bytes[bytes.size() - 20] = char(bytes[bytes.size() - 20] ^ 0x01);
@@ -247,6 +253,16 @@ const std::vector<Scenario> scenarios{
      withSignatures({"tavlin.rar", "report.rar", "dll.rar"}),
      {"tavlin.exe"},
      "verification"},
+    {"library package of another release",
+     "192.168.1.5",
+     false,
+     Damage::DllOtherRelease,
+     false,
+     without(without(allStatuses, mobilTexts), yazdirTexts).mid(0, 6),
+     withSignatures({"tavlin.rar", "report.rar", "dll.rar"}),
+     {"tavlin.exe"},
+     "dll.rar\" failed verification: it belongs to release 2026121702, but this run installs "
+     "release 2026121701"},
     {"entry climbs out",
      "192.168.1.5",
      false,
@@ -275,6 +291,10 @@ struct RunFixture {
             (unreachable ? QStringLiteral("http://127.0.0.1:1/") : server.rootUrl()) + "2026/";
         values.ServerHost = serverHost;
         context.publicKey = key.publicKey();
+        context.statePath = shop.dir.file("tvayarlar-state.toml");
+    }
+    std::optional<quint64> installedRelease() const {
+        return readInstalledRelease(context.statePath);
     }
     // Runs the update and returns its failure's message, empty when it completed.
     QString run() {
@@ -305,6 +325,9 @@ class TestUpdateRun : public QObject {
     void scenarios();
     void failedCopyIsReportedNotCompleted();
     void secondRunInSameWindow();
+    void olderReleaseRefused();
+    void unreadableStateRefusesBeforeAnything();
+    void publishedReleaseInstalls();
 
   private:
     MinisignKey key_;
@@ -346,6 +369,7 @@ void TestUpdateRun::scenarios() {
     QVERIFY(window.messageBoxes.isEmpty());
 
     const bool complete = s.failure.isEmpty();
+    QCOMPARE(f.installedRelease(), complete ? std::optional<quint64>(release) : std::nullopt);
     QCOMPARE(window.isButtonEnabled(ToolButton::Button4), complete);
     QCOMPARE(f.host.started.size(), complete ? 1 : 0);
     if (complete) {
@@ -361,9 +385,9 @@ void TestUpdateRun::scenarios() {
             QCOMPARE(shop.dir.read("yazdir.exe"), QByteArray("new yazdir"));
     } else {
         // A failed stage installs nothing of its own package; earlier stages keep theirs.
-        const bool tavlinInstalled = s.damage == Damage::MissingYazdir ||
-                                     s.damage == Damage::ReportNotRar5 ||
-                                     s.damage == Damage::DllBadSignature;
+        const bool tavlinInstalled =
+            s.damage == Damage::MissingYazdir || s.damage == Damage::ReportNotRar5 ||
+            s.damage == Damage::DllBadSignature || s.damage == Damage::DllOtherRelease;
         QCOMPARE(shop.dir.read("tavlin.exe") == newTavlin, tavlinInstalled);
         QVERIFY(!shop.dir.exists("evil.txt"));
         QVERIFY(!shop.dir.exists("started.txt"));
@@ -401,6 +425,65 @@ void TestUpdateRun::secondRunInSameWindow() {
     QVERIFY(f.window.isButtonEnabled(ToolButton::Button4));
     QCOMPARE(f.window.status, QStringLiteral("İndirmeler Tamamlandı"));
     QCOMPARE(f.host.started.size(), 2);
+}
+
+// After a complete run, a server that offers an older release, validly signed, gets nothing
+// installed; the installation keeps what it has and the release it recorded.
+void TestUpdateRun::olderReleaseRefused() {
+    RunFixture f(key_, Damage::None, false, "localhost");
+    QCOMPARE(f.run(), QString());
+    QCOMPARE(f.installedRelease(), std::optional<quint64>(release));
+    buildUpdateSet(f.www, key_, Damage::None, release - 1);
+    const QStringList kept{"tavlin.exe", "mobil.exe", "midas.dll", "report/satis/fis.fr3"};
+    for (const QString& name : kept)
+        f.shop.dir.write(name, "from release " + QByteArray::number(release));
+
+    const QString failure = f.run();
+    QVERIFY2(failure.contains("tavlin.rar\" failed verification: its release 2026121700 is older "
+                              "than release 2026121701, which this installation already has"),
+             qPrintable(failure));
+    QCOMPARE(f.window.status, QStringLiteral("Tavlin Kopyalanıyor"));
+    for (const QString& name : kept)
+        QCOMPARE(f.shop.dir.read(name), "from release " + QByteArray::number(release));
+    QCOMPARE(f.installedRelease(), std::optional<quint64>(release));
+    QCOMPARE(f.host.started.size(), 1);
+}
+
+void TestUpdateRun::unreadableStateRefusesBeforeAnything() {
+    RunFixture f(key_, Damage::None, true, "localhost");
+    f.shop.dir.write("tvayarlar-state.toml", "[installed]\nrelease = \"2026\"\n");
+    const QString failure = f.run();
+    QVERIFY2(failure.contains(f.context.statePath) && failure.contains("line 2"),
+             qPrintable(failure));
+    QVERIFY(f.server.requests().isEmpty());
+    QVERIFY(f.host.killed.isEmpty());
+    QVERIFY(f.shop.stillRunning("tavlin.exe"));
+}
+
+// What tvayarlar-publish writes is what a run accepts and installs.
+void TestUpdateRun::publishedReleaseInstalls() {
+    RunFixture f(key_, Damage::None, false, "localhost");
+    TempFolder input;
+    QProcess make;
+    make.start(QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set"),
+               {"--release-folder", input.path(), "--program", "/bin/true"});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+    QProcess publish;
+    publish.start(QStringLiteral(TV_BINARY_DIR "/tools/publish/tvayarlar-publish"),
+                  {"--release", "2026121801", "--valid-days", "30", "-s", key_.secretKeyFile(),
+                   input.path(), f.www.path()});
+    QVERIFY(publish.waitForFinished(120000));
+    QVERIFY2(publish.exitCode() == 0, publish.readAllStandardError().constData());
+
+    QCOMPARE(f.run(), QString());
+    for (const QString& name : {"tavlin.exe", "mobil.exe", "tvbck.exe", "midas.dll"}) {
+        const QString source = name.endsWith(".dll") ? "dll/" + name : name;
+        QCOMPARE(f.shop.dir.read(name), input.read(source));
+    }
+    QCOMPARE(f.shop.dir.read("report/fatura/fatura.fr3"), input.read("report/fatura/fatura.fr3"));
+    QCOMPARE(f.shop.dir.read("logo1024.png"), input.read("logo1024.png"));
+    QCOMPARE(f.installedRelease(), std::optional<quint64>(2026121801));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRun)

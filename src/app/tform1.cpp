@@ -13,6 +13,7 @@
 #include "settings/templatetool.h"
 #include "update/deletedirectory.h"
 #include "update/downloadfile.h"
+#include "update/installstate.h"
 #include "update/updaterun.h"
 
 #include <QApplication>
@@ -226,6 +227,7 @@ void TForm1::Button5Click() {
         return;
     ButtonLock lock(*this, FInstalling, {ToolButton::Button5, ToolButton::Button4});
     UpdateRunContext run{*this, *this, values_, Arch, startup_.config.publicKey};
+    run.statePath = stateFileBeside(programFilePath_);
     runUpdate(run);
 }
 

@@ -4,9 +4,9 @@
 #include "common/guarded.h"
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
-#include "packageverification.h"
 #include "platform/filecopy.h"
 #include "platform/fileinfo.h"
+#include "releaserule.h"
 #include "updatehost.h"
 
 #include <QStringList>
@@ -26,7 +26,7 @@ void runStage(Transfer&& transfer, Unpack&& unpack, Install&& install) {
 
 class Run {
   public:
-    explicit Run(UpdateRunContext& c) : c_(c) {}
+    explicit Run(UpdateRunContext& c) : c_(c), release_(c.statePath) {}
 
     void start();
     void stage1();
@@ -55,7 +55,7 @@ class Run {
     }
     // Checked before it is opened; installable only once all of it is in place.
     void unpackInto(Package& p, const QString& folder) {
-        VerifyPackage(packagePath(p), c_.publicKey);
+        release_.verify(packagePath(p), c_.publicKey);
         c_.Arch->OpenArchive(packagePath(p));
         c_.Arch->ExtractAllTo(folder);
         p.installable = true;
@@ -71,6 +71,7 @@ class Run {
     static QString here() { return platform::currentFolder(); }
 
     UpdateRunContext& c_;
+    RunRelease release_;
 };
 
 void Run::copy(Package& p, const QString& sourceName, const QString& destinationName) {
@@ -206,6 +207,7 @@ void Run::finish() {
     messages();
     c_.window.setButtonEnabled(ToolButton::Button4, true);
     c_.host.startProgram(here() + S + QStringLiteral("tavlin.exe"));
+    release_.recordCompleted();
 }
 
 } // namespace

@@ -17,6 +17,7 @@ struct UpdateRunContext {
     const RunValues& values;
     std::unique_ptr<I7zInArchive>& Arch; // the window's reader, replaced by every run
     QString publicKey;                   // the publisher's minisign key
+    QString statePath{};                 // the installation's state file (installed release)
 };
 
 // Runs the whole sequence. A failed stage ends the run with its (latest) failure; only a run
