@@ -402,7 +402,8 @@ std::vector<Scenario> scenarioTable() {
          false,
          [](RunFixture& f, const MinisignKey& key) {
              f.www.write(QStringLiteral("2026/report.rar"), "PK\x03\x04 not a RAR archive");
-             key.sign(f.www.file(QStringLiteral("2026/report.rar")), "file:report.rar");
+             key.sign(f.www.file(QStringLiteral("2026/report.rar")),
+                      QStringLiteral("file:report.rar release:%1").arg(wholeRunRelease));
          },
          tavlinTexts + reportTexts,
          requestsFor({packages::tavlin, packages::report}),

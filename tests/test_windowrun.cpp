@@ -18,7 +18,7 @@ void writePackage(const TempFolder& www, const MinisignKey& key, const QString& 
                   const std::vector<rar5::Entry>& entries) {
     const QString path = www.file(QStringLiteral("2026/") + name);
     rar5::writeArchive(path.toStdString(), entries);
-    key.sign(path, QStringLiteral("file:") + name);
+    key.sign(path, QStringLiteral("file:%1 release:2026121701").arg(name));
 }
 
 rar5::Entry file(const std::string& name, const std::string& data) {

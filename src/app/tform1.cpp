@@ -15,6 +15,7 @@
 #include "update/deletedirectory.h"
 #include "update/downloadfile.h"
 #include "update/installationfolder.h"
+#include "update/installstate.h"
 #include "update/packages.h"
 #include "update/updaterun.h"
 
@@ -238,6 +239,7 @@ void TForm1::Button5Click() {
         startup_.config.publicKey,
         startup_.path,
         {settingsFileName(), QFileInfo(settingsFilePathFor(programFilePath_)).fileName()}};
+    run.statePath = stateFileBeside(programFilePath_);
     runUpdate(run);
 }
 

@@ -15,6 +15,7 @@ inline constexpr const char* mobil = "mobil.rar";
 inline constexpr const char* report = "report.rar";
 inline constexpr const char* yazdir = "yazdir.rar";
 inline constexpr const char* dll = "dll.rar";
+inline constexpr std::array<const char*, 5> all{tavlin, mobil, report, yazdir, dll};
 
 // The programs, each at the root of its package.
 inline constexpr const char* tavlinProgram = "tavlin.exe"; // in tavlin.rar

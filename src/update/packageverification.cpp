@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "platform/readfile.h"
+#include "releasetokens.h"
 
 #include <QByteArrayList>
 #include <QFileInfo>
@@ -116,6 +117,43 @@ QByteArray blake2b512(platform::ReadFile& file) {
     throw Failure(QStringLiteral("Package \"%1\" failed verification: %2").arg(packagePath, what));
 }
 
+// The value of the one token "key:<value>" of the comment; nothing when there is none.
+template <class Fail>
+std::optional<QString> singleToken(const QString& comment, const char* key, Fail&& fail) {
+    const QStringList values = tokenValues(comment, QLatin1String(key));
+    if (values.size() > 1)
+        fail(QStringLiteral("its trusted comment has more than one %1: token (\"%2\")")
+                 .arg(QLatin1String(key), comment));
+    return values.isEmpty() ? std::nullopt : std::optional<QString>(values.front());
+}
+
+template <class Fail> SignedRelease signedRelease(const QString& comment, Fail&& fail) {
+    const auto release = singleToken(comment, "release", fail);
+    if (!release)
+        fail(
+            QStringLiteral("its signature names no release (trusted comment \"%1\")").arg(comment));
+    const auto number = parseReleaseNumber(*release);
+    if (!number)
+        fail(QStringLiteral("its release \"%1\" is malformed (a release is a whole number from 1 "
+                            "to 999999999999999999, without sign or leading zeros)")
+                 .arg(*release));
+    SignedRelease r{*number, std::nullopt};
+    const auto expires = singleToken(comment, "expires", fail);
+    if (!expires)
+        return r;
+    r.expires = parseExpiryTime(*expires);
+    if (!r.expires)
+        fail(QStringLiteral("its expiry time \"%1\" is malformed (expected the UTC form "
+                            "YYYY-MM-DDThh:mm:ssZ)")
+                 .arg(*expires));
+    if (QDateTime::currentDateTimeUtc() > *r.expires)
+        fail(QStringLiteral("its signature of release %1 expired at %2, so the update server "
+                            "offers an outdated release")
+                 .arg(r.release)
+                 .arg(*expires));
+    return r;
+}
+
 } // namespace
 
 MinisignPublicKey parsePublicKey(const QString& text) {
@@ -142,7 +180,7 @@ MinisignPublicKey parsePublicKey(const QString& text) {
     return key;
 }
 
-void VerifyPackage(const QString& packagePath, const QString& publicKey) {
+SignedRelease VerifyPackage(const QString& packagePath, const QString& publicKey) {
     platform::ReadFile package(packagePath);
     const QString signaturePath = packagePath + QStringLiteral(".minisig");
     const QByteArray signatureFile = platform::ReadFile(signaturePath).readAll();
@@ -181,9 +219,9 @@ void VerifyPackage(const QString& packagePath, const QString& publicKey) {
                         signature->signature + signature->trustedComment, key))
         fail(QStringLiteral("the trusted comment of its signature has been altered"));
 
-    const QByteArray expected = "file:" + QFileInfo(packagePath).fileName().toUtf8();
-    const QByteArrayList tokens = signature->trustedComment.simplified().split(' ');
-    if (!tokens.contains(expected))
-        fail(QStringLiteral("it was signed for another file (trusted comment \"%1\")")
-                 .arg(QString::fromUtf8(signature->trustedComment)));
+    const QString comment = QString::fromUtf8(signature->trustedComment);
+    if (!tokenValues(comment, QStringLiteral("file")).contains(QFileInfo(packagePath).fileName()))
+        fail(
+            QStringLiteral("it was signed for another file (trusted comment \"%1\")").arg(comment));
+    return signedRelease(comment, fail);
 }

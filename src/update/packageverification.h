@@ -3,6 +3,8 @@
 // <package>.minisig, made with the publisher's secret key; the matching public key is part
 // of the program's configuration.
 
+#include "releasetokens.h"
+
 #include <QString>
 #include <array>
 
@@ -18,9 +20,10 @@ MinisignPublicKey parsePublicKey(const QString& text);
 
 // Raises a Failure unless packagePath + ".minisig" is a signature by publicKey of exactly the
 // bytes of the package, whose trusted comment is signed too and names the package
-// ("file:" + the package's file name). Both minisign signature kinds pass: "ED" (BLAKE2b-512
-// of the file, read in blocks) and the legacy "Ed" (the whole file). An empty publicKey means
-// that none is configured, and every package fails. A package or signature file that cannot
-// be opened fails with "Cannot open file "<path>". <reason>"; every other failure names the
-// package file and what failed.
-void VerifyPackage(const QString& packagePath, const QString& publicKey);
+// ("file:" + the package's file name) and its release ("release:<N>"), and whose expiry time,
+// when it has one ("expires:<time>"), has not passed by the system clock. Both minisign signature
+// kinds pass: "ED" (BLAKE2b-512 of the file, read in blocks) and the legacy "Ed" (the whole file).
+// An empty publicKey means that none is configured, and every package fails. A package or signature
+// file that cannot be opened fails with "Cannot open file "<path>". <reason>"; every other failure
+// names the package file and what failed. Gives the package's signed release.
+SignedRelease VerifyPackage(const QString& packagePath, const QString& publicKey);

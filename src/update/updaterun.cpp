@@ -10,6 +10,7 @@
 #include "packageverification.h"
 #include "platform/filecopy.h"
 #include "platform/fileinfo.h"
+#include "releaserule.h"
 #include "updatehost.h"
 
 #include <QStringList>
@@ -43,7 +44,7 @@ void requirePublicKey(const UpdateRunContext& c) {
 
 class Run {
   public:
-    explicit Run(UpdateRunContext& c) : c_(c) {}
+    explicit Run(UpdateRunContext& c) : c_(c), release_(c.statePath) {}
 
     void start();
     void tavlinStage();
@@ -75,7 +76,7 @@ class Run {
     }
     // Checked before it is opened; installable only once all of it is in place.
     void unpackInto(Package& p, const QString& folder) {
-        VerifyPackage(packagePath(p), c_.publicKey);
+        release_.verify(packagePath(p), c_.publicKey);
         c_.Arch->OpenArchive(packagePath(p));
         c_.Arch->ExtractAllTo(folder);
         p.installable = true;
@@ -96,6 +97,7 @@ class Run {
 
     UpdateRunContext& c_;
     QString terminatedTavlin_; // the program file, once this run has terminated it
+    RunRelease release_;
 };
 
 void Run::copy(Package& p, const QString& sourceName, const QString& destinationName) {
@@ -240,6 +242,7 @@ void Run::dllStage() {
 }
 
 void Run::finish() {
+    release_.recordCompleted();
     status("İndirmeler Tamamlandı");
     messages();
     c_.window.setButtonEnabled(ToolButton::Button4, true);

@@ -9,6 +9,8 @@ class MinisignKey {
     MinisignKey(); // a new key pair without a password
     // The base64 line of the public key, as tvayarlar.toml holds it.
     QString publicKey() const { return publicKey_; }
+    // The minisign secret key file.
+    QString secretKeyFile() const { return dir_.filePath(QStringLiteral("key.key")); }
     // Writes file + ".minisig" with the trusted comment given (minisign's own when empty).
     void sign(const QString& file, const QString& trustedComment) const;
 

@@ -59,7 +59,7 @@ void writePackage(const TempFolder& www, const MinisignKey& key, const QString& 
     const QString path = www.file(QLatin1String(packages::releaseFolder) + name);
     QDir().mkpath(QFileInfo(path).path());
     rar5::writeArchive(path.toStdString(), entries);
-    key.sign(path, QStringLiteral("file:") + name);
+    key.sign(path, QStringLiteral("file:%1 release:%2").arg(name).arg(wholeRunRelease));
 }
 
 void writeUpdateSet(const TempFolder& www, const MinisignKey& key) {
@@ -182,6 +182,7 @@ RunFixture::RunFixture(const MinisignKey& key, bool withYazdir, const QString& s
     context.publicKey = key.publicKey();
     context.configPath = QStringLiteral("/etc/tvayarlar-test/tvayarlar.toml");
     context.wholeFileNames = {QStringLiteral("tvayarlar.ini")};
+    context.statePath = shop.dir.file(QStringLiteral("tvayarlar-state.toml"));
 }
 
 RunFixture::~RunFixture() {

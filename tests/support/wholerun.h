@@ -74,6 +74,9 @@ class Shop {
 
 bool processAlive(qint64 pid);
 
+// The release that the update set of a whole run carries.
+inline constexpr quint64 wholeRunRelease = 2026121701;
+
 // An update server, a shop computer and the window's parts, ready for runUpdate().
 struct RunFixture {
     RunFixture(const MinisignKey& key, bool withYazdir, const QString& serverHost);

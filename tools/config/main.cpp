@@ -2,6 +2,7 @@
 
 #include "app/appconfig.h"
 #include "common/failure.h"
+#include "update/installstate.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -40,6 +41,9 @@ void show(const QString& path) {
               << "connect_timeout_s: " << c.connectTimeoutS << "\n"
               << "read_timeout_s: " << c.readTimeoutS << "\n"
               << "max_body_bytes: " << c.maxBodyBytes << "\n";
+    const auto release = readInstalledRelease(stateFileBeside(path));
+    std::cout << "installed release: "
+              << (release ? QString::number(*release).toStdString() : std::string("none")) << "\n";
 }
 
 int run(QStringList args) {

@@ -1,39 +1,44 @@
-// tvayarlar-make-update-set: writes a demo update server's files into a folder, the five
-// packages signed with minisign.
+// tvayarlar-make-update-set: writes a demo release folder, and publishes it as a demo update
+// server's files with the same code as tvayarlar-publish.
 
-#include "rar5/rar5writer.h"
+#include "common/failure.h"
+#include "publish/publisher.h"
 #include "update/packages.h"
+#include "update/releasetokens.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <array>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 namespace {
 
 constexpr const char* usage =
-    R"(usage: tvayarlar-make-update-set OUTDIR --secret-key FILE [--size-scale F]
-                                  [--minisign COMMAND] [--program FILE]
+    R"(usage: tvayarlar-make-update-set OUTDIR --secret-key FILE [--release N] [--size-scale F]
+                                  [--program FILE]
+       tvayarlar-make-update-set --release-folder DIR [--size-scale F] [--program FILE]
 
-Writes a demo update set for the update server's root folder OUTDIR:
+Writes a demo release (tavlin.exe, mobil.exe, tvbck.exe, yazdir.exe, report templates (.fr3)
+in sub-folders of report/, the ten libraries in dll/, logo1024.png) and publishes it, as
+tvayarlar-publish does, into the update server's root folder OUTDIR:
   OUTDIR/logo1024.png
   OUTDIR/2026/tavlin.rar   tavlin.exe
   OUTDIR/2026/mobil.rar    mobil.exe, tvbck.exe
-  OUTDIR/2026/report.rar   report templates (.fr3) in sub-folders
+  OUTDIR/2026/report.rar   the report templates
   OUTDIR/2026/yazdir.rar   yazdir.exe
   OUTDIR/2026/dll.rar      the ten libraries, at the package's root
-and beside every package its minisign signature <package>.minisig, with the trusted comment
-"file:<package>". The key must have no password (make one with: minisign -G -W -p KEY.pub
--s KEY.key). The public key to configure is printed at the end.
+each with its signature <package>.minisig, trusted comment "file:<package> release:<N>"
+(N is 2026010101 unless --release gives it). The key must have no password (make one with:
+minisign -G -W -p KEY.pub -s KEY.key). The public key to configure is printed at the end.
+With --release-folder only the release is written, into DIR, for tvayarlar-publish.
 
 The programs are small shell scripts that print one line and then sleep for ten minutes, or
 copies of the executable FILE given with --program (the demo uses a real one, since running
@@ -110,10 +115,18 @@ std::string templateText(const char* name, double scale) {
     return out + "</TfrxReport>\n";
 }
 
-constexpr std::uint32_t releaseTime = 1767225600; // 2026-01-01
+// Files of the release carry its date, so that every run writes the same packages.
+const QDateTime releaseTime = QDateTime::fromSecsSinceEpoch(1767225600, Qt::UTC); // 2026-01-01
 
-rar5::Entry entry(const std::string& name, std::string data, std::uint32_t mode = 0644) {
-    return {.name = name, .data = std::move(data), .mode = mode, .mtime = releaseTime};
+void writeFile(const QString& path, const std::string& data, bool executable = false) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(data.data(), qint64(data.size())) != qint64(data.size()))
+        fail("cannot write " + path);
+    if (executable)
+        f.setPermissions(f.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    f.setFileTime(releaseTime, QFileDevice::FileModificationTime);
 }
 
 void writeLogo(const QString& path) {
@@ -130,109 +143,97 @@ void writeLogo(const QString& path) {
         fail("cannot write " + path);
 }
 
-QString runMinisign(const QString& command, const QStringList& args) {
-    QProcess p;
-    p.start(command, args);
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        fail(QStringLiteral("%1 %2 failed: %3 %4")
-                 .arg(command, args.join(' '), p.errorString(),
-                      QString::fromLocal8Bit(p.readAllStandardError())));
-    return QString::fromLocal8Bit(p.readAllStandardOutput());
+struct Options {
+    QString outDir, releaseFolder, secretKey, programFile;
+    quint64 release = 2026010101;
+    double scale = 0;
+};
+
+void writeRelease(const QString& dir, const Options& o) {
+    std::string programBytes;
+    if (!o.programFile.isEmpty()) {
+        QFile f(o.programFile);
+        if (!f.open(QIODevice::ReadOnly))
+            fail("cannot read " + o.programFile);
+        programBytes = f.readAll().toStdString();
+    }
+    for (const Program& p : programs) {
+        const std::string content = programBytes.empty() ? programScript(p) : programBytes;
+        writeFile(dir + "/" + p.name, padded(content, p.name, p.realSize * o.scale), true);
+    }
+    for (const char* t : templates)
+        writeFile(dir + "/report/" + t, templateText(t, o.scale));
+    for (std::size_t i = 0; i < packages::libraries.size(); ++i) {
+        const char* name = packages::libraries[i];
+        writeFile(dir + "/dll/" + name,
+                  padded(std::string("Tavlin 2026 demo library ") + name + "\n", name,
+                         librarySizes[i] * o.scale));
+    }
+    writeLogo(dir + "/" + packages::logo);
+}
+
+Options parse(QStringList args) {
+    Options o;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == "-h" || a == "--help") {
+            std::fputs(usage, stdout);
+            std::exit(0);
+        }
+        if (a.startsWith("--") && args.isEmpty())
+            fail(a + " needs a value");
+        if (a == "--secret-key")
+            o.secretKey = args.takeFirst();
+        else if (a == "--program")
+            o.programFile = args.takeFirst();
+        else if (a == "--release-folder")
+            o.releaseFolder = args.takeFirst();
+        else if (a == "--release") {
+            const auto n = parseReleaseNumber(args.takeFirst());
+            if (!n)
+                fail("--release needs a whole number from 1 to 999999999999999999");
+            o.release = *n;
+        } else if (a == "--size-scale") {
+            bool ok = false;
+            o.scale = args.takeFirst().toDouble(&ok);
+            if (!ok || o.scale < 0)
+                fail("--size-scale needs a number of at least 0");
+        } else if (!a.startsWith("-") && o.outDir.isEmpty())
+            o.outDir = a;
+        else
+            fail("unexpected argument " + a + "\n" + usage);
+    }
+    return o;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QString outDir, secretKey, programFile, minisign = QStringLiteral("minisign");
-    double scale = 0;
-    while (!args.isEmpty()) {
-        const QString a = args.takeFirst();
-        if (a == "-h" || a == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (a.startsWith("--") && args.isEmpty())
-            fail(a + " needs a value");
-        if (a == "--secret-key")
-            secretKey = args.takeFirst();
-        else if (a == "--program")
-            programFile = args.takeFirst();
-        else if (a == "--minisign")
-            minisign = args.takeFirst();
-        else if (a == "--size-scale") {
-            bool ok = false;
-            scale = args.takeFirst().toDouble(&ok);
-            if (!ok || scale < 0)
-                fail("--size-scale needs a number of at least 0");
-        } else if (!a.startsWith("-") && outDir.isEmpty())
-            outDir = a;
-        else
-            fail("unexpected argument " + a + "\n" + usage);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    const Options o = parse(app.arguments().mid(1));
+    if (!o.releaseFolder.isEmpty() && o.outDir.isEmpty()) {
+        writeRelease(o.releaseFolder, o);
+        return 0;
     }
-    if (outDir.isEmpty() || secretKey.isEmpty()) {
+    if (o.outDir.isEmpty() || o.secretKey.isEmpty() || !o.releaseFolder.isEmpty()) {
         std::fputs(usage, stderr);
         return 2;
     }
-    if (!QFile::exists(secretKey))
-        fail("no secret key " + secretKey + " (make one with: minisign -G -W -p KEY.pub -s " +
-             secretKey + ")");
-    const QString packageFolder = outDir + "/" + packages::releaseFolder;
-    if (!QDir().mkpath(packageFolder))
-        fail("cannot create " + packageFolder);
-
-    std::string programBytes;
-    if (!programFile.isEmpty()) {
-        QFile f(programFile);
-        if (!f.open(QIODevice::ReadOnly))
-            fail("cannot read " + programFile);
-        programBytes = f.readAll().toStdString();
+    try {
+        const MinisignSecretKey key = MinisignSecretKey::read(o.secretKey, []() -> std::string {
+            throw Failure(QStringLiteral("the key has a password; make one without (-W)"));
+        });
+        QTemporaryDir release;
+        writeRelease(release.path(), o);
+        PublishRequest request{release.path(), o.outDir, o.release, std::nullopt, {}, true};
+        publishRelease(request, key, [](const QString&) {});
+        for (const char* name : packages::all)
+            std::printf("%s/%s%s\n", qPrintable(o.outDir), packages::releaseFolder, name);
+        std::printf("%s/%s\n", qPrintable(o.outDir), packages::logo);
+        std::printf("public key: %s\n", qPrintable(key.publicKeyText()));
+    } catch (const Failure& f) {
+        fail(f.message());
     }
-    const auto program = [&](const Program& p) {
-        const std::string content = programBytes.empty() ? programScript(p) : programBytes;
-        return entry(p.name, padded(content, p.name, p.realSize * scale), 0755);
-    };
-    std::vector<rar5::Entry> reports;
-    reports.reserve(templates.size());
-    for (const char* t : templates)
-        reports.push_back(entry(t, templateText(t, scale)));
-    std::vector<rar5::Entry> dlls;
-    dlls.reserve(packages::libraries.size());
-    for (std::size_t i = 0; i < packages::libraries.size(); ++i) {
-        const char* name = packages::libraries[i];
-        dlls.push_back(entry(name, padded(std::string("Tavlin 2026 demo library ") + name + "\n",
-                                          name, librarySizes[i] * scale)));
-    }
-    const std::vector<std::pair<QString, std::vector<rar5::Entry>>> sets{
-        {packages::tavlin, {program(programs[0])}},
-        {packages::mobil, {program(programs[1]), program(programs[2])}},
-        {packages::report, reports},
-        {packages::yazdir, {program(programs[3])}},
-        {packages::dll, dlls},
-    };
-
-    for (const auto& [name, entries] : sets) {
-        const QString path = packageFolder + name;
-        try {
-            rar5::writeArchive(path.toStdString(), entries);
-        } catch (const std::exception& e) {
-            fail(e.what());
-        }
-        runMinisign(minisign, {"-S", "-s", secretKey, "-m", path, "-t", "file:" + name});
-        std::printf("%s\n", qPrintable(path));
-    }
-    const QString logo = outDir + "/" + packages::logo;
-    writeLogo(logo);
-    std::printf("%s\n", qPrintable(logo));
-
-    QTemporaryDir temp;
-    const QString pub = temp.path() + "/key.pub";
-    runMinisign(minisign, {"-R", "-s", secretKey, "-p", pub});
-    QFile pubFile(pub);
-    if (!pubFile.open(QIODevice::ReadOnly))
-        fail("cannot read " + pub);
-    const QString key = QString::fromUtf8(pubFile.readAll()).split('\n').value(1).trimmed();
-    std::printf("public key: %s\n", qPrintable(key));
     return 0;
 }

@@ -1,0 +1,35 @@
+#include "releaserule.h"
+
+#include "common/failure.h"
+#include "installstate.h"
+#include "packageverification.h"
+
+RunRelease::RunRelease(QString statePath)
+    : statePath_(std::move(statePath)), installed_(readInstalledRelease(statePath_)) {}
+
+void RunRelease::verify(const QString& packagePath, const QString& publicKey) {
+    check(packagePath, VerifyPackage(packagePath, publicKey).release);
+}
+
+void RunRelease::check(const QString& packagePath, quint64 release) {
+    const auto refuse = [&](const QString& why) {
+        throw Failure(
+            QStringLiteral("Package \"%1\" failed verification: %2").arg(packagePath, why));
+    };
+    if (run_ && release != *run_)
+        refuse(QStringLiteral("it belongs to release %1, but this run installs release %2; "
+                              "packages of different releases are never installed together")
+                   .arg(release)
+                   .arg(*run_));
+    if (installed_ && release < *installed_)
+        refuse(QStringLiteral("its release %1 is older than release %2, which this installation "
+                              "already has")
+                   .arg(release)
+                   .arg(*installed_));
+    run_ = release;
+}
+
+void RunRelease::recordCompleted() const {
+    if (run_)
+        recordInstalledRelease(statePath_, *run_);
+}

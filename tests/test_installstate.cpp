@@ -1,0 +1,98 @@
+// The installation's state file: the release of its last complete run.
+
+#include "common/failure.h"
+#include "support/tempfolder.h"
+#include "support/testhelpers.h"
+#include "update/installstate.h"
+
+#include <QProcess>
+#include <QTest>
+
+class TestInstallState : public QObject {
+    Q_OBJECT
+  private slots:
+    void besideTheProgram();
+    void roundTripKeepsOtherKeys();
+    void unusableFiles_data();
+    void unusableFiles();
+    void unwritableFolder();
+    void configurationCommandShowsIt();
+};
+
+void TestInstallState::besideTheProgram() {
+    QCOMPARE(stateFileBeside("/opt/tavlin/tvayarlar"), QString("/opt/tavlin/tvayarlar-state.toml"));
+}
+
+void TestInstallState::roundTripKeepsOtherKeys() {
+    TempFolder dir;
+    const QString path = dir.file("tvayarlar-state.toml");
+    QCOMPARE(readInstalledRelease(path), std::nullopt);
+    dir.write("tvayarlar-state.toml", "[installed]\nnote = \"kept\"\n[other]\nx = 1\n");
+    QCOMPARE(readInstalledRelease(path), std::nullopt);
+    recordInstalledRelease(path, 2026121701);
+    QCOMPARE(readInstalledRelease(path), std::optional<quint64>(2026121701));
+    recordInstalledRelease(path, 999999999999999999);
+    QCOMPARE(readInstalledRelease(path), std::optional<quint64>(999999999999999999));
+    const QByteArray text = dir.read("tvayarlar-state.toml");
+    QVERIFY2(text.contains("note = 'kept'") || text.contains("note = \"kept\""), text.constData());
+    QVERIFY(text.contains("x = 1"));
+    QVERIFY(text.contains("completed = "));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"tvayarlar-state.toml"});
+}
+
+void TestInstallState::unusableFiles_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("failure"); // after the file's name
+    QTest::newRow("not TOML") << QByteArray("[installed\n") << "line 1";
+    QTest::newRow("release as text") << QByteArray("[installed]\nrelease = \"5\"\n")
+                                     << "line 2: installed.release is not a release number";
+    QTest::newRow("release zero") << QByteArray("[installed]\nrelease = 0\n")
+                                  << "line 2: installed.release is not a release number";
+    QTest::newRow("release negative") << QByteArray("\n[installed]\nrelease = -3\n")
+                                      << "line 3: installed.release is not a release number";
+    QTest::newRow("release too large") << QByteArray("[installed]\nrelease = 1000000000000000000\n")
+                                       << "line 2: installed.release is not a release number";
+}
+
+void TestInstallState::unusableFiles() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, failure);
+    TempFolder dir;
+    const QString path = dir.file("tvayarlar-state.toml");
+    dir.write("tvayarlar-state.toml", content);
+    const QString message = failureOf([&] { readInstalledRelease(path); });
+    const QString start = "The update state file \"" + path + "\" cannot be used: " + failure;
+    QVERIFY2(message.startsWith(start), qPrintable(message));
+}
+
+void TestInstallState::unwritableFolder() {
+    if (runningAsRoot())
+        QSKIP("root writes into every folder");
+    TempFolder dir;
+    const QString path = dir.file("tvayarlar-state.toml");
+    QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const QString message = failureOf([&] { recordInstalledRelease(path, 7); });
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QVERIFY2(message.startsWith("Release 7 is installed, but it could not be recorded in \"" +
+                                path + "\": "),
+             qPrintable(message));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestInstallState::configurationCommandShowsIt() {
+    TempFolder dir;
+    const auto show = [&] {
+        QProcess p;
+        p.start(QStringLiteral(TV_BINARY_DIR "/tools/config/tvayarlar-config"),
+                {"--file", dir.file("tvayarlar.toml"), "show"});
+        p.waitForFinished(60000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    QVERIFY2(show().contains("\ninstalled release: none\n"), qPrintable(show()));
+    recordInstalledRelease(dir.file("tvayarlar-state.toml"), 2026121701);
+    QVERIFY2(show().contains("\ninstalled release: 2026121701\n"), qPrintable(show()));
+}
+
+QTEST_GUILESS_MAIN(TestInstallState)
+#include "test_installstate.moc"

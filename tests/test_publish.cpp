@@ -1,0 +1,326 @@
+// tvayarlar-publish as the publisher runs it, and the check of its own output.
+
+#include "publish/outputcheck.h"
+#include "publish/publisher.h"
+#include "rar5/rar5writer.h"
+#include "signing/minisignsigner.h"
+#include "support/tempfolder.h"
+#include "support/testhelpers.h"
+#include "update/archivereader.h"
+#include "update/packageverification.h"
+#include "update/releasetokens.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+const QString tool = QStringLiteral(TV_BINARY_DIR "/tools/publish/tvayarlar-publish");
+const QStringList libraries{"fbclient.dll", "gds32.dll",   "libcrypto-1_1.dll", "libeay32.dll",
+                            "libmysql.dll", "libssh2.dll", "libssl-1_1.dll",    "midas.dll",
+                            "ssleay.dll",   "ssleay32.dll"};
+
+struct Outcome {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome publish(const QStringList& args, const QByteArray& input = {}) {
+    QProcess p;
+    p.start(tool, args);
+    p.write(input);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(180000) || p.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// A small release as it is to be installed.
+void writeRelease(const TempFolder& in) {
+    for (const char* program : {"tavlin.exe", "mobil.exe", "tvbck.exe", "yazdir.exe"})
+        in.write(program, QByteArray("program ") + program + QByteArray(3000, '\x01'));
+    for (const QString& lib : libraries)
+        in.write("dll/" + lib, "library " + lib.toLatin1());
+    in.write("report/fatura/fatura.fr3", "<TfrxReport Name=\"fatura\"/>");
+    in.write("report/z_raporu/gün sonu.fr3", "<TfrxReport Name=\"gün\"/>");
+    in.write("report/boş.fr3", "");
+    in.write("logo1024.png", "\x89PNG logo");
+}
+
+QStringList filesBelow(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found << QDir(folder).relativeFilePath(it.next());
+    found.sort();
+    return found;
+}
+
+QString trustedComment(const QString& signatureFile) {
+    QFile f(signatureFile);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().split('\n').value(2))
+                                       : QString();
+}
+
+} // namespace
+
+class TestPublish : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void roundTrip();
+    void passwordFromStandardInput();
+    void incompleteRelease_data();
+    void incompleteRelease();
+    void releaseMustRise_data();
+    void releaseMustRise();
+    void badArguments_data();
+    void badArguments();
+    void otherPublicKeyFailsTheCheck();
+    void checkFindsDifferences_data();
+    void checkFindsDifferences();
+
+  private:
+    TempFolder keys_;
+    QString publicKey_;
+};
+
+void TestPublish::initTestCase() {
+    QVERIFY2(QFile::exists(tool), "build the target tvayarlar-publish first");
+    const MinisignSecretKey key = MinisignSecretKey::generate();
+    key.write(keys_.file("publisher.key"), keys_.file("publisher.pub"));
+    publicKey_ = key.publicKeyText();
+    MinisignSecretKey::generate().write(keys_.file("other.key"), keys_.file("other.pub"));
+}
+
+void TestPublish::roundTrip() {
+    TempFolder in, out;
+    writeRelease(in);
+    const Outcome r = publish({"--release", "2026121701", "--expires", "2999-01-02T03:04:05Z", "-s",
+                               keys_.file("publisher.key"), "-p", keys_.file("publisher.pub"),
+                               in.path(), out.path()});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(r.out.contains("Published release 2026121701"), qPrintable(r.out));
+    QVERIFY(r.out.contains("signatures expire: 2999-01-02T03:04:05Z"));
+    QVERIFY(r.out.contains("[100%] dll.rar checked"));
+    QVERIFY(r.out.contains("public key " + publicKey_));
+    QVERIFY(r.out.contains("2026/report.rar"));
+
+    const QStringList packages{"tavlin.rar", "mobil.rar", "report.rar", "yazdir.rar", "dll.rar"};
+    QStringList expected{"logo1024.png"};
+    for (const QString& p : packages)
+        expected << "2026/" + p << "2026/" + p + ".minisig";
+    expected.sort();
+    QCOMPARE(filesBelow(out.path()), expected);
+    QCOMPARE(out.read("logo1024.png"), in.read("logo1024.png"));
+    for (const QString& p : packages) {
+        const QString path = out.file("2026/" + p);
+        QCOMPARE(trustedComment(path + ".minisig"),
+                 "file:" + p + " release:2026121701 expires:2999-01-02T03:04:05Z");
+        QCOMPARE(VerifyPackage(path, publicKey_).release, quint64(2026121701));
+    }
+    TempFolder unpacked;
+    auto reader = CreateArchiveReader();
+    reader->OpenArchive(out.file("2026/report.rar"));
+    reader->ExtractAllTo(unpacked.path());
+    QCOMPARE(filesBelow(unpacked.path()),
+             (QStringList{"boş.fr3", "fatura/fatura.fr3", "z_raporu/gün sonu.fr3"}));
+    QCOMPARE(unpacked.read("z_raporu/gün sonu.fr3"), in.read("report/z_raporu/gün sonu.fr3"));
+}
+
+void TestPublish::passwordFromStandardInput() {
+    if (!QFile::exists("/usr/bin/minisign"))
+        QSKIP("the minisign command makes the key with a password");
+    TempFolder in, out, keys;
+    writeRelease(in);
+    QProcess keygen;
+    keygen.start("/usr/bin/minisign",
+                 {"-G", "-p", keys.file("locked.pub"), "-s", keys.file("locked.key")});
+    keygen.write("geheim\ngeheim\n");
+    keygen.closeWriteChannel();
+    QVERIFY(keygen.waitForFinished(120000));
+    QCOMPARE(keygen.exitCode(), 0);
+    const Outcome r = publish({"--release", "3", "--valid-days", "2", "-s", keys.file("locked.key"),
+                               in.path(), out.path()},
+                              "geheim\n");
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QString comment = trustedComment(out.file("2026/dll.rar.minisig"));
+    QVERIFY2(comment.startsWith("file:dll.rar release:3 expires:"), qPrintable(comment));
+    const auto expires = parseExpiryTime(tokenValues(comment, "expires").value(0));
+    QVERIFY(expires);
+    const qint64 left = QDateTime::currentDateTimeUtc().secsTo(*expires);
+    QVERIFY2(left > 2 * 86400 - 600 && left <= 2 * 86400, qPrintable(comment));
+}
+
+void TestPublish::incompleteRelease_data() {
+    QTest::addColumn<QStringList>("remove");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a library") << QStringList{"dll/midas.dll"} << "not a plain file: dll/midas.dll";
+    QTest::newRow("a program") << QStringList{"yazdir.exe"} << "not a plain file: yazdir.exe";
+    QTest::newRow("two missing") << QStringList{"tvbck.exe", "dll/gds32.dll"}
+                                 << "not a plain file: tvbck.exe, dll/gds32.dll";
+    QTest::newRow("the templates")
+        << QStringList{"report/fatura/fatura.fr3", "report/z_raporu/gün sonu.fr3", "report/boş.fr3"}
+        << "not a plain file: report/ with the report templates";
+    QTest::newRow("the logo") << QStringList{"logo1024.png"} << "not a plain file: logo1024.png";
+}
+
+void TestPublish::incompleteRelease() {
+    QFETCH(QStringList, remove);
+    QFETCH(QString, named);
+    TempFolder in, out;
+    writeRelease(in);
+    for (const QString& f : remove)
+        QVERIFY(QFile::remove(in.file(f)));
+    const Outcome r =
+        publish({"--release", "1", "-s", keys_.file("publisher.key"), in.path(), out.path()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("is incomplete or unusable; missing or " + named), qPrintable(r.err));
+    QCOMPARE(filesBelow(out.path()), QStringList());
+}
+
+void TestPublish::releaseMustRise_data() {
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("lower") << "2026121700" << false << 1;
+    QTest::newRow("equal") << "2026121701" << false << 1;
+    QTest::newRow("higher") << "2026121702" << false << 0;
+    QTest::newRow("lower with --force") << "2026121700" << true << 0;
+}
+
+void TestPublish::releaseMustRise() {
+    QFETCH(QString, second);
+    QFETCH(bool, force);
+    QFETCH(int, exitCode);
+    TempFolder in, out;
+    writeRelease(in);
+    const QStringList common{"-s", keys_.file("publisher.key"), in.path(), out.path()};
+    QCOMPARE(publish(QStringList{"--release", "2026121701"} + common).exitCode, 0);
+    in.write("tavlin.exe", "the next tavlin.exe");
+    const Outcome r = publish(QStringList{"--release", second} +
+                              (force ? QStringList{"--force"} : QStringList()) + common);
+    QCOMPARE(r.exitCode, exitCode);
+    const QString now = exitCode == 0 ? second : QStringLiteral("2026121701");
+    QCOMPARE(trustedComment(out.file("2026/tavlin.rar.minisig")), "file:tavlin.rar release:" + now);
+    QCOMPARE(publishedRelease(out.path()), std::optional<quint64>(now.toULongLong()));
+    if (exitCode != 0)
+        QVERIFY2(r.err.contains("The output folder already holds release 2026121701; release " +
+                                second + " must be higher"),
+                 qPrintable(r.err));
+}
+
+void TestPublish::badArguments_data() {
+    QTest::addColumn<QStringList>("args"); // @KEY@ is the secret key, IN and OUT folders
+    QTest::addColumn<QString>("why");
+    QTest::newRow("nothing") << QStringList{} << "are needed";
+    QTest::newRow("no release") << QStringList{"-s", "@KEY@", "IN", "OUT"} << "are needed";
+    QTest::newRow("no key") << QStringList{"--release", "5", "IN", "OUT"} << "are needed";
+    QTest::newRow("no output") << QStringList{"--release", "5", "-s", "@KEY@", "IN"}
+                               << "are needed";
+    QTest::newRow("three folders")
+        << QStringList{"--release", "5", "-s", "@KEY@", "IN", "OUT", "X"} << "are needed";
+    QTest::newRow("release zero") << QStringList{"--release", "0", "-s", "@KEY@", "IN", "OUT"}
+                                  << "--release needs";
+    QTest::newRow("release with leading zero")
+        << QStringList{"--release", "05", "-s", "@KEY@", "IN", "OUT"} << "--release needs";
+    QTest::newRow("release without value")
+        << QStringList{"IN", "OUT", "-s", "@KEY@", "--release"} << "--release needs a value";
+    QTest::newRow("malformed expiry")
+        << QStringList{"--release", "5", "--expires", "2999-01-01", "-s", "@KEY@", "IN", "OUT"}
+        << "--expires needs";
+    QTest::newRow("past expiry") << QStringList{"--release", "5",
+                                                "--expires", "2020-01-01T00:00:00Z",
+                                                "-s",        "@KEY@",
+                                                "IN",        "OUT"}
+                                 << "already passed";
+    QTest::newRow("both expiries")
+        << QStringList{"--release",    "5",  "--expires", "2999-01-01T00:00:00Z",
+                       "--valid-days", "3",  "-s",        "@KEY@",
+                       "IN",           "OUT"}
+        << "not both";
+    QTest::newRow("zero days") << QStringList{"--release", "5",     "--valid-days", "0",
+                                              "-s",        "@KEY@", "IN",           "OUT"}
+                               << "--valid-days needs";
+    QTest::newRow("unknown option")
+        << QStringList{"--release", "5", "-x", "-s", "@KEY@", "IN", "OUT"} << "unknown option -x";
+}
+
+void TestPublish::badArguments() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, why);
+    TempFolder in, out;
+    writeRelease(in);
+    args.replaceInStrings("@KEY@", keys_.file("publisher.key"));
+    for (QString& a : args)
+        a = a == "IN" ? in.path() : a == "OUT" ? out.path() : a;
+    const Outcome r = publish(args);
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(why), qPrintable(r.err));
+    QVERIFY2(r.err.contains("usage: tvayarlar-publish --release N"), qPrintable(r.err));
+    QCOMPARE(filesBelow(out.path()), QStringList());
+}
+
+// Checked with a public key that is not the signing key's pair: the check refuses, and the
+// output stays as it was.
+void TestPublish::otherPublicKeyFailsTheCheck() {
+    TempFolder in, out;
+    writeRelease(in);
+    out.write("logo1024.png", "the old logo");
+    const Outcome r = publish({"--release", "8", "-s", keys_.file("publisher.key"), "-p",
+                               keys_.file("other.pub"), in.path(), out.path()});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains("tavlin.rar\" failed verification: it is signed with another key"),
+             qPrintable(r.err));
+    QCOMPARE(filesBelow(out.path()), QStringList{"logo1024.png"});
+    QCOMPARE(out.read("logo1024.png"), QByteArray("the old logo"));
+}
+
+void TestPublish::checkFindsDifferences_data() {
+    QTest::addColumn<QByteArray>("stored"); // what the package holds as tvbck.exe
+    QTest::addColumn<bool>("extra");        // the package holds one more file
+    QTest::addColumn<QString>("release");   // signed release
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("identical") << QByteArray("tvbck") << false << "4"
+                               << "";
+    QTest::newRow("one byte differs") << QByteArray("tvbcK") << false << "4"
+                                      << "differs from";
+    QTest::newRow("shorter") << QByteArray("tvbc") << false << "4"
+                             << "differs from";
+    QTest::newRow("longer") << QByteArray("tvbck!") << false << "4"
+                            << "differs from";
+    QTest::newRow("an extra file") << QByteArray("tvbck") << true << "4"
+                                   << "mobil.rar does not hold the files of the release";
+    QTest::newRow("another release") << QByteArray("tvbck") << false << "5"
+                                     << "mobil.rar is signed for release 5, not 4";
+}
+
+void TestPublish::checkFindsDifferences() {
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, extra);
+    QFETCH(QString, release);
+    QFETCH(QString, failure);
+    TempFolder in, out;
+    in.write("mobil.exe", "mobil");
+    in.write("tvbck.exe", "tvbck");
+    std::vector<rar5::Entry> entries{{.name = "mobil.exe", .data = "mobil"},
+                                     {.name = "tvbck.exe", .data = stored.toStdString()}};
+    if (extra)
+        entries.push_back({.name = "extra.txt", .data = "x"});
+    rar5::writeArchive(out.file("mobil.rar").toStdString(), entries);
+    const MinisignSecretKey key = MinisignSecretKey::read(keys_.file("publisher.key"), {});
+    signFile(key, out.file("mobil.rar"), "file:mobil.rar release:" + release);
+    const PackagePlan plan{"mobil.rar", {{"mobil.exe", "mobil.exe"}, {"tvbck.exe", "tvbck.exe"}}};
+    const QString message =
+        failureOf([&] { checkPackage(out.file("mobil.rar"), plan, in.path(), publicKey_, 4); });
+    if (failure.isEmpty())
+        QCOMPARE(message, QString());
+    else
+        QVERIFY2(message.contains(failure), qPrintable(message));
+}
+
+QTEST_GUILESS_MAIN(TestPublish)
+#include "test_publish.moc"

@@ -1,0 +1,181 @@
+// tvayarlar-publish: publishes a release folder as the update server's files, signed and
+// checked the way a client checks them.
+
+#include "common/failure.h"
+#include "passwordprompt.h"
+#include "publisher.h"
+#include "update/packageverification.h"
+#include "update/releasetokens.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <clocale>
+#include <cstdio>
+#include <sodium.h>
+
+namespace {
+
+constexpr const char* usageLine =
+    "usage: tvayarlar-publish --release N [--expires TIME | --valid-days D] -s SECRET_KEY "
+    "[-p PUBLIC_KEY] [--force] INPUT OUTPUT\n";
+
+constexpr const char* help = R"(
+INPUT is a release as it is to be installed: tavlin.exe, mobil.exe, tvbck.exe, yazdir.exe,
+report/ with the report templates, dll/ with the ten libraries, and logo1024.png. OUTPUT
+becomes the update server's root folder: logo1024.png, and 2026/ with the five packages and
+their signatures, each signed with the trusted comment "file:<name> release:<N>" (and
+" expires:<TIME>").
+
+  --release N        the release number, 1 to 999999999999999999, higher than the last one
+  --expires TIME     signatures are refused after this UTC time, YYYY-MM-DDThh:mm:ssZ
+  --valid-days D     signatures are refused D days from now
+  -s SECRET_KEY      a minisign secret key file; a protected one asks for its password
+  -p PUBLIC_KEY      a minisign public key file to check the packages with (default: the
+                     secret key's own)
+  --force            publish even when OUTPUT holds the same or a higher release
+)";
+
+struct UsageError {
+    QString text;
+};
+
+struct Arguments {
+    PublishRequest request;
+    QString secretKey;
+    QString publicKeyFile;
+};
+
+QString takeValue(QStringList& args, const QString& option) {
+    if (args.isEmpty())
+        throw UsageError{option + QStringLiteral(" needs a value")};
+    return args.takeFirst();
+}
+
+std::optional<QDateTime> expiryFromDays(const QString& text) {
+    bool ok = false;
+    const int days = text.toInt(&ok);
+    if (!ok || days < 1 || days > 36500)
+        throw UsageError{
+            QStringLiteral("--valid-days needs a whole number of days from 1 to 36500")};
+    QDateTime now = QDateTime::currentDateTimeUtc();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return now.addDays(days);
+}
+
+void setExpiry(Arguments& a, std::optional<QDateTime> expires) {
+    if (a.request.expires)
+        throw UsageError{QStringLiteral("give --expires or --valid-days, not both")};
+    a.request.expires = expires;
+}
+
+Arguments parse(QStringList args) {
+    Arguments a;
+    QStringList positional;
+    bool haveRelease = false;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg == "--release") {
+            const auto n = parseReleaseNumber(takeValue(args, arg));
+            if (!n)
+                throw UsageError{QStringLiteral("--release needs a whole number from 1 to "
+                                                "999999999999999999 without leading zeros")};
+            a.request.release = *n;
+            haveRelease = true;
+        } else if (arg == "--expires") {
+            const auto t = parseExpiryTime(takeValue(args, arg));
+            if (!t)
+                throw UsageError{QStringLiteral("--expires needs a UTC time YYYY-MM-DDThh:mm:ssZ")};
+            setExpiry(a, t);
+        } else if (arg == "--valid-days") {
+            setExpiry(a, expiryFromDays(takeValue(args, arg)));
+        } else if (arg == "-s") {
+            a.secretKey = takeValue(args, arg);
+        } else if (arg == "-p") {
+            a.publicKeyFile = takeValue(args, arg);
+        } else if (arg == "--force") {
+            a.request.force = true;
+        } else if (arg.startsWith('-') && arg.size() > 1) {
+            throw UsageError{QStringLiteral("unknown option ") + arg};
+        } else {
+            positional << arg;
+        }
+    }
+    if (!haveRelease || a.secretKey.isEmpty() || positional.size() != 2)
+        throw UsageError{QStringLiteral("--release, -s, INPUT and OUTPUT are needed")};
+    if (a.request.expires && *a.request.expires <= QDateTime::currentDateTimeUtc())
+        throw UsageError{QStringLiteral("the expiry time has already passed")};
+    a.request.releaseFolder = positional[0];
+    a.request.outputFolder = positional[1];
+    return a;
+}
+
+QString readPublicKey(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+    const QString text = QString::fromUtf8(f.readAll());
+    parsePublicKey(text);
+    return text;
+}
+
+QString mib(qint64 bytes) {
+    return QStringLiteral("%1 MiB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
+}
+
+void printSummary(const Arguments& a, const PublishSummary& s, const MinisignSecretKey& key) {
+    const PublishRequest& r = a.request;
+    std::printf("\nPublished release %llu into %s\n", static_cast<unsigned long long>(r.release),
+                qPrintable(r.outputFolder));
+    std::printf("  signatures expire: %s\n",
+                r.expires ? qPrintable(expiryText(*r.expires)) : "never");
+    qint64 total = 0;
+    for (const PublishedPackage& p : s.packages) {
+        std::printf("  2026/%-12s %10s  (%d %s, %s unpacked)\n", qPrintable(p.name),
+                    qPrintable(mib(p.packageBytes)), p.files, p.files == 1 ? "file" : "files",
+                    qPrintable(mib(p.contentBytes)));
+        total += p.packageBytes;
+    }
+    std::printf("  %-17s %10s\n", "logo1024.png", qPrintable(mib(s.logoBytes)));
+    std::printf("  %zu packages, %s\n", s.packages.size(), qPrintable(mib(total)));
+    std::printf("  key ID %s, public key %s\n", qPrintable(key.keyIdText()),
+                qPrintable(key.publicKeyText()));
+}
+
+int run(const QStringList& argv) {
+    Arguments a = parse(argv);
+    if (!a.publicKeyFile.isEmpty())
+        a.request.publicKey = readPublicKey(a.publicKeyFile);
+    const MinisignSecretKey key = MinisignSecretKey::read(
+        a.secretKey, [] { return askPassword("Password for the secret key: "); });
+    const PublishSummary summary = publishRelease(a.request, key, [](const QString& line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    });
+    printSummary(a, summary, key);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::setlocale(LC_ALL, "C.UTF-8");
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
+        std::fputs(usageLine, stdout);
+        std::fputs(help, stdout);
+        return 0;
+    }
+    try {
+        if (sodium_init() < 0)
+            throw Failure(QStringLiteral("The signature library cannot be initialised"));
+        return run(args);
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "tvayarlar-publish: %s\n%s", qPrintable(e.text), usageLine);
+        return 2;
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "tvayarlar-publish: %s\n", qPrintable(f.message()));
+        return 1;
+    }
+}

@@ -1,0 +1,57 @@
+#include "minisignsigner.h"
+
+#include "common/failure.h"
+#include "platform/readfile.h"
+
+#include <QSaveFile>
+
+#include <sodium.h>
+
+#include <vector>
+
+namespace {
+
+QByteArray bytesOf(const std::array<unsigned char, 64>& signature) {
+    return {reinterpret_cast<const char*>(signature.data()), qsizetype(signature.size())};
+}
+
+std::array<unsigned char, crypto_generichash_BYTES_MAX> blake2b512(const QString& filePath) {
+    platform::ReadFile file(filePath);
+    crypto_generichash_state state;
+    crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    std::vector<char> block(std::size_t{1} << 20);
+    while (const qint64 n = file.read(block.data(), qint64(block.size())))
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()),
+                                  std::size_t(n));
+    std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
+    crypto_generichash_final(&state, hash.data(), hash.size());
+    return hash;
+}
+
+} // namespace
+
+QByteArray minisignSignature(const MinisignSecretKey& key, const QString& filePath,
+                             const QString& trustedComment) {
+    if (trustedComment.contains(QLatin1Char('\n')) || trustedComment.contains(QLatin1Char('\r')))
+        throw Failure(QStringLiteral("A trusted comment must be one line"));
+    const auto hash = blake2b512(filePath);
+    const QByteArray signature = bytesOf(key.sign(hash.data(), hash.size()));
+    const QByteArray comment = trustedComment.toUtf8();
+    const QByteArray signed_ = signature + comment;
+    const QByteArray global = bytesOf(key.sign(
+        reinterpret_cast<const unsigned char*>(signed_.constData()), std::size_t(signed_.size())));
+    const QByteArray keyId(reinterpret_cast<const char*>(key.keyId().data()),
+                           qsizetype(key.keyId().size()));
+    return "untrusted comment: signature from minisign secret key\n" +
+           (QByteArray("ED") + keyId + signature).toBase64() + "\ntrusted comment: " + comment +
+           "\n" + global.toBase64() + "\n";
+}
+
+void signFile(const MinisignSecretKey& key, const QString& filePath,
+              const QString& trustedComment) {
+    const QByteArray text = minisignSignature(key, filePath, trustedComment);
+    const QString path = filePath + QStringLiteral(".minisig");
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        throw Failure(QStringLiteral("Cannot write \"%1\". %2").arg(path, out.errorString()));
+}
