@@ -61,8 +61,10 @@ QStringList filesBelow(const QString& folder) {
 
 QString trustedComment(const QString& signatureFile) {
     QFile f(signatureFile);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().split('\n').value(2))
-                                       : QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = f.readAll().split('\n').value(2);
+    return QString::fromUtf8(line.mid(qsizetype(qstrlen("trusted comment: "))));
 }
 
 } // namespace

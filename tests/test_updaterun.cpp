@@ -477,7 +477,7 @@ void TestUpdateRun::publishedReleaseInstalls() {
     QVERIFY2(publish.exitCode() == 0, publish.readAllStandardError().constData());
 
     QCOMPARE(f.run(), QString());
-    for (const QString& name : {"tavlin.exe", "mobil.exe", "tvbck.exe", "midas.dll"}) {
+    for (const QString& name : QStringList{"tavlin.exe", "mobil.exe", "tvbck.exe", "midas.dll"}) {
         const QString source = name.endsWith(".dll") ? "dll/" + name : name;
         QCOMPARE(f.shop.dir.read(name), input.read(source));
     }
