@@ -27,8 +27,10 @@ struct Outcome {
     QString err;
 };
 
-Outcome publish(const QStringList& args, const QByteArray& input = {}) {
+Outcome publish(const QStringList& args, const QByteArray& input = {},
+                const QString& workingFolder = {}) {
     QProcess p;
+    p.setWorkingDirectory(workingFolder);
     p.start(tool, args);
     p.write(input);
     p.closeWriteChannel();
@@ -61,8 +63,10 @@ QStringList filesBelow(const QString& folder) {
 
 QString trustedComment(const QString& signatureFile) {
     QFile f(signatureFile);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll().split('\n').value(2))
-                                       : QString();
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = f.readAll().split('\n').value(2);
+    return QString::fromUtf8(line.mid(qsizetype(qstrlen("trusted comment: "))));
 }
 
 } // namespace
@@ -72,6 +76,7 @@ class TestPublish : public QObject {
   private slots:
     void initTestCase();
     void roundTrip();
+    void relativeFolders();
     void passwordFromStandardInput();
     void incompleteRelease_data();
     void incompleteRelease();
@@ -131,6 +136,18 @@ void TestPublish::roundTrip() {
     QCOMPARE(unpacked.read("z_raporu/gün sonu.fr3"), in.read("report/z_raporu/gün sonu.fr3"));
 }
 
+void TestPublish::relativeFolders() {
+    TempFolder here;
+    TempFolder in;
+    writeRelease(in);
+    QVERIFY(QDir().rename(in.path(), here.file("release")));
+    const Outcome r = publish(
+        {"--release", "4", "-s", keys_.file("publisher.key"), "release", "www"}, {}, here.path());
+    QDir().rename(here.file("release"), in.path());
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(VerifyPackage(here.file("www/2026/report.rar"), publicKey_).release, quint64(4));
+}
+
 void TestPublish::passwordFromStandardInput() {
     if (!QFile::exists("/usr/bin/minisign"))
         QSKIP("the minisign command makes the key with a password");
@@ -152,7 +169,7 @@ void TestPublish::passwordFromStandardInput() {
     const auto expires = parseExpiryTime(tokenValues(comment, "expires").value(0));
     QVERIFY(expires);
     const qint64 left = QDateTime::currentDateTimeUtc().secsTo(*expires);
-    QVERIFY2(left > 2 * 86400 - 600 && left <= 2 * 86400, qPrintable(comment));
+    QVERIFY2(left > qint64{2} * 86400 - 600 && left <= qint64{2} * 86400, qPrintable(comment));
 }
 
 void TestPublish::incompleteRelease_data() {

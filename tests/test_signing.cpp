@@ -107,8 +107,11 @@ void TestSigning::minisignAcceptsOurSignatures() {
     QVERIFY2(r.exitCode == 0, r.output.constData());
     QVERIFY2(r.output.contains("Trusted comment: " + comment.toUtf8()), r.output.constData());
     // A changed byte is refused by minisign too, so its check is not a formality.
-    content[content.isEmpty() ? 0 : size / 2] = 'X';
-    dir.write("package.rar", content.isEmpty() ? QByteArray("X") : content);
+    if (content.isEmpty())
+        content = "X";
+    else
+        content[size / 2] = char(content[size / 2] ^ 1);
+    dir.write("package.rar", content);
     QVERIFY(runMinisign({"-V", "-P", publicKey, "-m", dir.file("package.rar")}).exitCode != 0);
 }
 

@@ -358,8 +358,10 @@ void TestVerify::releasesOfOneRun_data() {
     QTest::addColumn<QString>("failure");            // of the first package refused
     QTest::addColumn<qulonglong>("recorded");        // after the run; 0: nothing
 
-    const QString mixed = "Package \"@DIR@/%1\" failed verification: it belongs to release %2, "
-                          "but this run installs release %3";
+    const QString mixed =
+        "Package \"@DIR@/%1\" failed verification: it belongs to release %2, "
+        "but this run installs release %3; packages of different releases are never "
+        "installed together";
     QTest::newRow("one release, first run")
         << QList<qulonglong>{5, 5, 5} << qulonglong(0) << "" << qulonglong(5);
     QTest::newRow("one release, repeated")

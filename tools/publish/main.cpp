@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <clocale>
 #include <cstdio>
@@ -63,7 +64,7 @@ std::optional<QDateTime> expiryFromDays(const QString& text) {
     return now.addDays(days);
 }
 
-void setExpiry(Arguments& a, std::optional<QDateTime> expires) {
+void setExpiry(Arguments& a, const std::optional<QDateTime>& expires) {
     if (a.request.expires)
         throw UsageError{QStringLiteral("give --expires or --valid-days, not both")};
     a.request.expires = expires;
@@ -105,8 +106,8 @@ Arguments parse(QStringList args) {
         throw UsageError{QStringLiteral("--release, -s, INPUT and OUTPUT are needed")};
     if (a.request.expires && *a.request.expires <= QDateTime::currentDateTimeUtc())
         throw UsageError{QStringLiteral("the expiry time has already passed")};
-    a.request.releaseFolder = positional[0];
-    a.request.outputFolder = positional[1];
+    a.request.releaseFolder = QFileInfo(positional[0]).absoluteFilePath();
+    a.request.outputFolder = QFileInfo(positional[1]).absoluteFilePath();
     return a;
 }
 
@@ -114,7 +115,7 @@ QString readPublicKey(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
-    const QString text = QString::fromUtf8(f.readAll());
+    QString text = QString::fromUtf8(f.readAll());
     parsePublicKey(text);
     return text;
 }

@@ -160,7 +160,7 @@ PublishSummary publishRelease(const PublishRequest& r, const MinisignSecretKey& 
     if (!staging.isValid())
         throw Failure(QStringLiteral("Cannot create a folder in \"%1\": %2")
                           .arg(r.outputFolder, staging.errorString()));
-    const PublishSummary summary = writeAndCheck(plan, r, key, QDir(staging.path()), progress);
+    PublishSummary summary = writeAndCheck(plan, r, key, QDir(staging.path()), progress);
     putInPlace(plan, QDir(staging.path()), output);
     return summary;
 }

@@ -37,7 +37,7 @@ std::vector<PackageFile> templates(const QDir& release, QStringList& problems) {
 } // namespace
 
 std::vector<PackagePlan> planRelease(const QString& releaseFolder) {
-    const QDir release(releaseFolder);
+    const QDir release(QFileInfo(releaseFolder).absoluteFilePath());
     if (!release.exists())
         throw Failure(
             QStringLiteral("The release folder \"%1\" does not exist").arg(releaseFolder));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ranges>
 #include <vector>
 
 namespace {
@@ -137,8 +138,9 @@ MinisignSecretKey::~MinisignSecretKey() {
 
 QString MinisignSecretKey::keyIdText() const {
     QString text;
-    for (auto it = keyId_.rbegin(); it != keyId_.rend(); ++it)
-        text += QStringLiteral("%1").arg(*it, 2, 16, QLatin1Char('0')).toUpper();
+    // As minisign shows it: the bytes read as a little-endian number.
+    for (const unsigned char b : std::views::reverse(keyId_))
+        text += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
     return text;
 }
 
