@@ -6,8 +6,10 @@
 #include "support/tempfolder.h"
 #include "update/deletedirectory.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <functional>
@@ -58,6 +60,7 @@ class TestDeleteDirectory : public QObject {
     void reportsEveryFolderAboveAStuckFile();
     void nameThatIsNoFolder_data();
     void nameThatIsNoFolder();
+    void neverEntersAnotherFileSystem();
 };
 
 void TestDeleteDirectory::removesTreeWithoutFollowingLinks_data() {
@@ -179,6 +182,43 @@ void TestDeleteDirectory::nameThatIsNoFolder() {
     QCOMPARE(folder.read(QStringLiteral("outside/sub/keep.dll")), QByteArray("keep"));
     if (stays)
         QCOMPARE(folder.read(QStringLiteral("update")), QByteArray("file"));
+}
+
+// A file system can be mounted without privileges only in a user and mount namespace of our
+// own, so this test runs itself again inside one.
+void TestDeleteDirectory::neverEntersAnotherFileSystem() {
+    if (qEnvironmentVariableIsEmpty("TVTEST_IN_MOUNT_NAMESPACE")) {
+        QProcess self;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TVTEST_IN_MOUNT_NAMESPACE"), QStringLiteral("1"));
+        self.setProcessEnvironment(env);
+        self.start(QStringLiteral("unshare"),
+                   {"--user", "--map-root-user", "--mount", QCoreApplication::applicationFilePath(),
+                    "neverEntersAnotherFileSystem"});
+        QVERIFY(self.waitForFinished(60000));
+        const QByteArray output = self.readAllStandardOutput() + self.readAllStandardError();
+        if (output.startsWith("unshare:"))
+            QSKIP(output.constData());
+        QVERIFY2(self.exitStatus() == QProcess::NormalExit && self.exitCode() == 0,
+                 output.constData());
+        return;
+    }
+    TempFolder folder;
+    const QString name = folder.file(QStringLiteral("update"));
+    const QString mounted = name + QStringLiteral("/mnt");
+    folder.write(QStringLiteral("update/a.txt"), "a");
+    QVERIFY(QDir().mkpath(mounted));
+    QCOMPARE(QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "tvtest", mounted}), 0);
+    folder.write(QStringLiteral("update/mnt/keep.txt"), "keep");
+
+    RecordingWindow window;
+    update::DeleteDirectory(window, name);
+    const QByteArray kept = folder.read(QStringLiteral("update/mnt/keep.txt"));
+    QProcess::execute(QStringLiteral("umount"), {mounted});
+
+    QCOMPARE(window.messageBoxes, (QStringList{box(mounted, EBUSY), box(name, ENOTEMPTY)}));
+    QCOMPARE(kept, QByteArray("keep"));
+    QVERIFY(!folder.exists(QStringLiteral("update/a.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestDeleteDirectory)

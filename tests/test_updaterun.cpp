@@ -129,7 +129,8 @@ QStringList differences(const std::map<QString, QByteArray>& actual,
 void checkPrograms(RunFixture& f, const Scenario& s) {
     for (const QString& name : programNames())
         if (f.shop.originalPid(name) != 0)
-            QCOMPARE(processAlive(f.shop.originalPid(name)), !s.killed.contains(name));
+            QVERIFY2(processAlive(f.shop.originalPid(name)) == !s.killed.contains(name),
+                     qPrintable(name));
     // A terminated Tavlin program runs again, whatever the outcome; nothing else is started.
     const bool restarted = s.killed.contains(tavlin);
     QCOMPARE(f.host.started, restarted ? QStringList{f.shop.dir.file(tavlin)} : QStringList());

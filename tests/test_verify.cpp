@@ -5,6 +5,7 @@
 #include "support/testhelpers.h"
 #include "update/archivereader.h"
 #include "update/installstate.h"
+#include "update/packages.h"
 #include "update/packageverification.h"
 #include "update/releaserule.h"
 
@@ -416,11 +417,10 @@ void TestVerify::demoUpdateSet_data() {
     QTest::newRow("mobil.rar") << "mobil.rar" << QStringList{"mobil.exe", "tvbck.exe"};
     QTest::newRow("report.rar") << "report.rar" << QStringList();
     QTest::newRow("yazdir.rar") << "yazdir.rar" << QStringList{"yazdir.exe"};
-    QTest::newRow("dll.rar") << "dll.rar"
-                             << QStringList{"fbclient.dll",   "gds32.dll",    "libcrypto-1_1.dll",
-                                            "libeay32.dll",   "libmysql.dll", "libssh2.dll",
-                                            "libssl-1_1.dll", "midas.dll",    "ssleay.dll",
-                                            "ssleay32.dll"};
+    QStringList libraries;
+    for (const char* lib : packages::libraries)
+        libraries << QString::fromLatin1(lib);
+    QTest::newRow("dll.rar") << "dll.rar" << libraries;
 }
 
 // The demo set that the update tool is shown and tested with: signed packages that pass, and

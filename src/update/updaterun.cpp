@@ -141,10 +141,9 @@ void Run::tavlinStage() {
         [&] { unpackInto(p, c_.values.UpdateDir); },
         [&] {
             status("Tavlin Kopyalanıyor");
-            if (p.installable) {
+            if (p.installable) // known before the program stops, so a failure can restart it
                 terminatedTavlin_ = here() + S + QLatin1String(packages::tavlinProgram);
-                kill(p, packages::tavlinProgram);
-            }
+            kill(p, packages::tavlinProgram);
             messages();
             copy(p, packages::tavlinProgram);
             close();
