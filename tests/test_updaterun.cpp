@@ -3,6 +3,7 @@
 
 #include "support/scriptedhttpserver.h"
 #include "support/wholerun.h"
+#include "update/installstate.h"
 #include "update/packages.h"
 
 #include <QFile>
@@ -93,6 +94,9 @@ class TestUpdateRun : public QObject {
     void scenarios();
     void secondRunInSameWindow();
     void unreadableCurrentFolderFailsTheRun();
+    void olderReleaseRefused();
+    void unreadableStateRefusesBeforeAnything();
+    void publishedReleaseInstalls();
 
   private:
     MinisignKey key_;
@@ -172,6 +176,9 @@ void TestUpdateRun::scenarios() {
     checkPrograms(f, s);
     QCOMPARE(f.window.isButtonEnabled(ToolButton::Button4), s.failure.isEmpty());
     QCOMPARE(f.window.messageBoxes, QStringList());
+    // Only a complete run records its release.
+    QCOMPARE(readInstalledRelease(f.context.statePath),
+             s.failure.isEmpty() ? std::optional<quint64>(wholeRunRelease) : std::nullopt);
     if (s.check)
         s.check(f);
 }
@@ -207,6 +214,65 @@ void TestUpdateRun::unreadableCurrentFolderFailsTheRun() {
     QCOMPARE(f.server.requests(), QStringList());
     QVERIFY(f.host.killed.isEmpty());
     QVERIFY(f.host.started.isEmpty());
+}
+
+// After a complete run, a server that offers an older release, validly signed, gets nothing
+// installed and nothing terminated; the installation keeps the release it recorded.
+void TestUpdateRun::olderReleaseRefused() {
+    RunFixture f(key_, false, client);
+    QCOMPARE(f.run(), QString());
+    writeUpdateSet(f.www, key_, wholeRunRelease - 1);
+    const std::map<QString, QByteArray> before = f.shop.files();
+    const qsizetype startedBefore = f.host.started.size();
+    f.host.killed.clear();
+
+    const QString failure = f.run();
+
+    QVERIFY2(failure.contains(QStringLiteral("tavlin.rar\" failed verification: its release "
+                                             "2026121700 is older than release 2026121701, which "
+                                             "this installation already has")),
+             qPrintable(failure));
+    QCOMPARE(differences(f.shop.files(), before), QStringList());
+    QCOMPARE(f.host.killed, QStringList());
+    QCOMPARE(f.host.started.size(), startedBefore);
+    QCOMPARE(readInstalledRelease(f.context.statePath), std::optional<quint64>(wholeRunRelease));
+}
+
+void TestUpdateRun::unreadableStateRefusesBeforeAnything() {
+    RunFixture f(key_, false, client);
+    f.shop.dir.write(QStringLiteral("tvayarlar-state.toml"), "[installed]\nrelease = \"2026\"\n");
+    const QString failure = f.run();
+    QVERIFY2(failure.contains(f.context.statePath) && failure.contains(QStringLiteral("line 2")),
+             qPrintable(failure));
+    QCOMPARE(f.server.requests(), QStringList());
+    QVERIFY(f.host.killed.isEmpty());
+    QVERIFY(processAlive(f.shop.originalPid(tavlin)));
+}
+
+// What tvayarlar-publish writes is what a run accepts and installs.
+void TestUpdateRun::publishedReleaseInstalls() {
+    RunFixture f(key_, false, client);
+    TempFolder input;
+    QProcess make;
+    make.start(QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set"),
+               {"--release-folder", input.path(), "--program", "/bin/true"});
+    QVERIFY(make.waitForFinished(60000));
+    QCOMPARE(make.exitCode(), 0);
+    QProcess publish;
+    publish.start(QStringLiteral(TV_BINARY_DIR "/tools/publish/tvayarlar-publish"),
+                  {"--release", "2026121801", "--valid-days", "30", "-s", key_.secretKeyFile(),
+                   input.path(), f.www.path()});
+    QVERIFY(publish.waitForFinished(120000));
+    QVERIFY2(publish.exitCode() == 0, publish.readAllStandardError().constData());
+
+    QCOMPARE(f.run(), QString());
+    for (const QString& name : {"tavlin.exe", "midas.dll"}) {
+        const QString source = name.endsWith(".dll") ? "dll/" + name : name;
+        QCOMPARE(f.shop.dir.read(name), input.read(source));
+    }
+    QCOMPARE(f.shop.dir.read("report/fatura/fatura.fr3"), input.read("report/fatura/fatura.fr3"));
+    QCOMPARE(f.shop.dir.read("logo1024.png"), input.read("logo1024.png"));
+    QCOMPARE(readInstalledRelease(f.context.statePath), std::optional<quint64>(2026121801));
 }
 
 namespace {
@@ -447,6 +513,19 @@ std::vector<Scenario> scenarioTable() {
          {tavlin},
          logoFile + tavlinFiles + templateNames(),
          unverified.arg(QLatin1String(packages::dll))},
+        {"dll.rar of another release",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey& key) {
+             key.sign(f.www.file(QStringLiteral("2026/dll.rar")),
+                      QStringLiteral("file:dll.rar release:%1").arg(wholeRunRelease + 1));
+         },
+         tavlinTexts + reportTexts + dllTexts,
+         requestsFor(clientPackages),
+         {tavlin},
+         logoFile + tavlinFiles + templateNames(),
+         unverified.arg(QLatin1String(packages::dll)) +
+             ": it belongs to release 2026121702, but this run installs release 2026121701"},
         {"a library's place taken by a folder",
          client,
          false,

@@ -55,30 +55,30 @@ QByteArray programBytes(const QString& name, const char* version) {
 }
 
 void writePackage(const TempFolder& www, const MinisignKey& key, const QString& name,
-                  const std::vector<rar5::Entry>& entries) {
+                  const std::vector<rar5::Entry>& entries, quint64 release) {
     const QString path = www.file(QLatin1String(packages::releaseFolder) + name);
     QDir().mkpath(QFileInfo(path).path());
     rar5::writeArchive(path.toStdString(), entries);
-    key.sign(path, QStringLiteral("file:%1 release:%2").arg(name).arg(wholeRunRelease));
+    key.sign(path, QStringLiteral("file:%1 release:%2").arg(name).arg(release));
 }
 
-void writeUpdateSet(const TempFolder& www, const MinisignKey& key) {
+void writeUpdateSet(const TempFolder& www, const MinisignKey& key, quint64 release) {
     www.write(QLatin1String(packages::logo), "new logo");
     auto program = [](const char* name) {
         return fileEntry(name, programBytes(name, "new"), 0755);
     };
-    writePackage(www, key, packages::tavlin, {program(packages::tavlinProgram)});
+    writePackage(www, key, packages::tavlin, {program(packages::tavlinProgram)}, release);
     writePackage(www, key, packages::mobil,
-                 {program(packages::mobilProgram), program(packages::backupProgram)});
+                 {program(packages::mobilProgram), program(packages::backupProgram)}, release);
     std::vector<rar5::Entry> templates;
     for (const QString& t : templateNames())
         templates.push_back(fileEntry(t.mid(7), "new " + t.toLatin1()));
-    writePackage(www, key, packages::report, templates);
-    writePackage(www, key, packages::yazdir, {program(packages::yazdirProgram)});
+    writePackage(www, key, packages::report, templates, release);
+    writePackage(www, key, packages::yazdir, {program(packages::yazdirProgram)}, release);
     std::vector<rar5::Entry> libraries;
     for (const QString& lib : libraryNames())
         libraries.push_back(fileEntry(lib, "new " + lib.toLatin1()));
-    writePackage(www, key, packages::dll, libraries);
+    writePackage(www, key, packages::dll, libraries, release);
 }
 
 TestHost::TestHost(ToolWindow& window) : window_(window) {

@@ -29,12 +29,16 @@ rar5::Entry fileEntry(const QString& name, const QByteArray& data, std::uint32_t
 // The stand-in program (tvtest-program) with a mark for version ("old" or "new") appended.
 QByteArray programBytes(const QString& name, const char* version);
 
-// Writes the package name into the server's package folder and signs it.
+// The release that the update set of a whole run carries.
+inline constexpr quint64 wholeRunRelease = 2026121701;
+
+// Writes the package name into the server's package folder and signs it for the release.
 void writePackage(const TempFolder& www, const MinisignKey& key, const QString& name,
-                  const std::vector<rar5::Entry>& entries);
+                  const std::vector<rar5::Entry>& entries, quint64 release = wholeRunRelease);
 
 // The logo and the five packages, holding the new programs, templates and libraries.
-void writeUpdateSet(const TempFolder& www, const MinisignKey& key);
+void writeUpdateSet(const TempFolder& www, const MinisignKey& key,
+                    quint64 release = wholeRunRelease);
 
 class TestHost : public UpdateHost {
   public:
@@ -73,9 +77,6 @@ class Shop {
 };
 
 bool processAlive(qint64 pid);
-
-// The release that the update set of a whole run carries.
-inline constexpr quint64 wholeRunRelease = 2026121701;
 
 // An update server, a shop computer and the window's parts, ready for runUpdate().
 struct RunFixture {
