@@ -240,7 +240,8 @@ void TestUpdateRun::olderReleaseRefused() {
 
 void TestUpdateRun::unreadableStateRefusesBeforeAnything() {
     RunFixture f(key_, false, client);
-    f.shop.dir.write(QStringLiteral("tvayarlar-state.toml"), "[installed]\nrelease = \"2026\"\n");
+    f.programFolder.write(QStringLiteral("tvayarlar-state.toml"),
+                          "[installed]\nrelease = \"2026\"\n");
     const QString failure = f.run();
     QVERIFY2(failure.contains(f.context.statePath) && failure.contains(QStringLiteral("line 2")),
              qPrintable(failure));

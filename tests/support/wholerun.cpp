@@ -182,7 +182,7 @@ RunFixture::RunFixture(const MinisignKey& key, bool withYazdir, const QString& s
     context.publicKey = key.publicKey();
     context.configPath = QStringLiteral("/etc/tvayarlar-test/tvayarlar.toml");
     context.wholeFileNames = {QStringLiteral("tvayarlar.ini")};
-    context.statePath = shop.dir.file(QStringLiteral("tvayarlar-state.toml"));
+    context.statePath = programFolder.file(QStringLiteral("tvayarlar-state.toml"));
 }
 
 RunFixture::~RunFixture() {

@@ -88,6 +88,7 @@ struct RunFixture {
     QString run();
 
     TempFolder www;
+    TempFolder programFolder; // beside the program: the installation's state file
     StaticServer server{www.path()};
     Shop shop;
     CurrentFolder here{shop.dir.path()};
