@@ -8,6 +8,7 @@
 #include "update/cookiejar.h"
 #include "update/downloadfile.h"
 #include "update/httpclient.h"
+#include "update/httprequest.h"
 #include "update/socketerror.h"
 #include "update/transferprogress.h"
 
@@ -20,12 +21,17 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ScriptedReply)
+
+// Puts what a row needs in place before the download into dosya.
+using FileSetup = std::function<void(const TempFolder& dir, const QString& dosya)>;
+Q_DECLARE_METATYPE(FileSetup)
 
 namespace {
 
@@ -127,6 +133,12 @@ class TestHttp : public QObject {
     void eventsInOrder();
     void progressHandlers_data();
     void progressHandlers();
+    void urlParts_data();
+    void urlParts();
+    void urlErrors_data();
+    void urlErrors();
+    void requestBytes_data();
+    void requestBytes();
     void exactRequestBytes();
     void connectionReuse_data();
     void connectionReuse();
@@ -217,6 +229,14 @@ void TestHttp::download_data() {
         << ScriptedReply(replyHead("200 OK", {"Content-Length: 1000"}) + pattern(100)).stall()
         << noLimit << 0 << old << QStringLiteral("Socket Error # 10060\r\nConnection timed out.")
         << old << QStringList{"% 0", "% 100"} << 1000;
+    QTest::newRow("garbage status line")
+        << ScriptedReply("garbage\r\n\r\n") << noLimit << 0 << old
+        << QStringLiteral("Invalid reply from the server: bad version") << old << QStringList{}
+        << 100;
+    QTest::newRow("over-long header")
+        << ScriptedReply(replyHead("200 OK", {"X-Filler: " + QByteArray(70000, 'a')})) << noLimit
+        << 0 << old << QStringLiteral("Invalid reply from the server: header limit exceeded") << old
+        << QStringList{} << 100;
     QTest::newRow("stalls before the reply")
         << ScriptedReply().stall() << noLimit << 0 << QByteArray()
         << QStringLiteral("Socket Error # 10060\r\nConnection timed out.") << QByteArray()
@@ -320,6 +340,107 @@ void TestHttp::progressHandlers() {
     progress.workEnd();
     QCOMPARE(window.progressText, QStringLiteral("% 100"));
     QCOMPARE(window.progressPos, text.mid(2).toInt());
+}
+
+void TestHttp::urlParts_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QByteArray>("hostField");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("port 80 left out of Host")
+        << "http://update.example:80/2026/"
+        << "update.example" << QByteArray("update.example") << 80 << QByteArray("/2026/");
+    QTest::newRow("scheme in capitals, other port")
+        << "HTTP://Update.Example:8080/a"
+        << "Update.Example" << QByteArray("Update.Example:8080") << 8080 << QByteArray("/a");
+    QTest::newRow("no path") << "http://h"
+                             << "h" << QByteArray("h") << 80 << QByteArray("/");
+    QTest::newRow("query without a path") << "http://h?v=1"
+                                          << "h" << QByteArray("h") << 80 << QByteArray("/?v=1");
+    QTest::newRow("user information and fragment dropped")
+        << "http://ad:pw@h:81/p?q=1#part"
+        << "h" << QByteArray("h:81") << 81 << QByteArray("/p?q=1");
+    QTest::newRow("IPv6 with port")
+        << "http://[::1]:8080/x"
+        << "::1" << QByteArray("[::1]:8080") << 8080 << QByteArray("/x");
+    QTest::newRow("IPv6 without port")
+        << "http://[fe80::1]/x"
+        << "fe80::1" << QByteArray("[fe80::1]") << 80 << QByteArray("/x");
+    QTest::newRow("blanks and non-ASCII escaped")
+        << QStringLiteral("http://h/2026/yeni dosyaı.rar") << "h" << QByteArray("h") << 80
+        << QByteArray("/2026/yeni%20dosya%C4%B1.rar");
+}
+
+void TestHttp::urlParts() {
+    QFETCH(QString, url);
+    QFETCH(QString, host);
+    QFETCH(QByteArray, hostField);
+    QFETCH(int, port);
+    QFETCH(QByteArray, path);
+    const HttpTarget t = parseHttpUrl(url);
+    QCOMPARE(t.host, host);
+    QCOMPARE(t.hostField, hostField);
+    QCOMPARE(int(t.port), port);
+    QCOMPARE(t.path, path);
+}
+
+void TestHttp::urlErrors_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("message");
+    const auto invalid = [](const char* url) {
+        QTest::newRow(url) << QString::fromLatin1(url)
+                           << QStringLiteral("Invalid URL: \"%1\"").arg(QLatin1String(url));
+    };
+    invalid("");
+    invalid("update.example/2026/");
+    invalid("http:/update.example/");
+    invalid("http://");
+    invalid("http:///2026/");
+    invalid("http://:8080/");
+    invalid("http://user@/");
+    invalid("http://h:0/");
+    invalid("http://h:65536/");
+    invalid("http://h:-1/");
+    invalid("http://h:80x/");
+    invalid("http://h:port/");
+    invalid("http://[::1/");
+    invalid("http://[::1]x/");
+    invalid("http://[::1]8080/");
+    invalid("http://[]/");
+    invalid("http://[::1]:99999/");
+    for (const char* url : {"https://update.example/2026/", "ftp://update.example/", "file:///x"})
+        QTest::newRow(url) << QString::fromLatin1(url)
+                           << QStringLiteral("Only plain http URLs can be fetched: \"%1\"")
+                                  .arg(QLatin1String(url));
+}
+
+void TestHttp::urlErrors() {
+    QFETCH(QString, url);
+    QFETCH(QString, message);
+    QCOMPARE(failureOf([&] { parseHttpUrl(url); }), message);
+}
+
+void TestHttp::requestBytes_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("cookies");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray rest =
+        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+    QTest::newRow("port 80, no cookies")
+        << "http://update.example/2026/tavlin.rar" << QByteArray()
+        << "GET /2026/tavlin.rar HTTP/1.1\r\nHost: update.example\r\n" + rest + "\r\n";
+    QTest::newRow("cookies last") << "http://h:8080/logo1024.png" << QByteArray("a=1; b=2")
+                                  << "GET /logo1024.png HTTP/1.1\r\nHost: h:8080\r\n" + rest +
+                                         "Cookie: a=1; b=2\r\n\r\n";
+}
+
+void TestHttp::requestBytes() {
+    QFETCH(QString, url);
+    QFETCH(QByteArray, cookies);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(httpRequestBytes(parseHttpUrl(url), cookies), bytes);
 }
 
 void TestHttp::exactRequestBytes() {
@@ -505,44 +626,45 @@ void TestHttp::connectTimeout() {
 }
 
 void TestHttp::fileFailures_data() {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<FileSetup>("setup");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("needsUnprivileged");
-    QTest::newRow("missing folder") << ""
-                                    << "eksik/tavlin.rar"
-                                    << "No such file or directory" << false;
-    QTest::newRow("a folder in the way") << "folder"
-                                         << "tavlin.rar"
-                                         << "Is a directory" << false;
-    QTest::newRow("read-only file") << "read-only file"
-                                    << "tavlin.rar"
-                                    << "Permission denied" << true;
-    QTest::newRow("read-only folder") << "read-only folder"
-                                      << "ro/tavlin.rar"
-                                      << "Permission denied" << true;
+    QTest::addColumn<bool>("keepsOld");
+    const QByteArray old = "old contents";
+    QTest::newRow("missing folder")
+        << FileSetup([](const TempFolder&, const QString&) {}) << "eksik/tavlin.rar"
+        << "No such file or directory" << false << false;
+    QTest::newRow("a folder in the way")
+        << FileSetup([](const TempFolder&, const QString& dosya) { QVERIFY(QDir().mkpath(dosya)); })
+        << "tavlin.rar"
+        << "Is a directory" << false << false;
+    QTest::newRow("read-only file")
+        << FileSetup([old](const TempFolder& dir, const QString& dosya) {
+               dir.write(QStringLiteral("tavlin.rar"), old);
+               QVERIFY(QFile::setPermissions(dosya, QFile::ReadOwner));
+           })
+        << "tavlin.rar"
+        << "Permission denied" << true << true;
+    QTest::newRow("read-only folder") << FileSetup([old](const TempFolder& dir, const QString&) {
+        dir.write(QStringLiteral("ro/tavlin.rar"), old);
+        QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("ro")),
+                                      QFile::ReadOwner | QFile::ExeOwner));
+    }) << "ro/tavlin.rar"
+                                      << "Permission denied" << true << true;
 }
 
 void TestHttp::fileFailures() {
-    QFETCH(QString, setup);
+    QFETCH(FileSetup, setup);
     QFETCH(QString, target);
     QFETCH(QString, reason);
     QFETCH(bool, needsUnprivileged);
+    QFETCH(bool, keepsOld);
     if (needsUnprivileged && runningAsRoot())
         QSKIP("root may write anywhere; run as an unprivileged user");
     TempFolder dir;
     const QString dosya = dir.file(target);
-    const QByteArray old = "old contents";
-    if (setup == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(dosya));
-    } else if (setup == QLatin1String("read-only file")) {
-        dir.write(target, old);
-        QVERIFY(QFile::setPermissions(dosya, QFile::ReadOwner));
-    } else if (setup == QLatin1String("read-only folder")) {
-        dir.write(target, old);
-        QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("ro")),
-                                      QFile::ReadOwner | QFile::ExeOwner));
-    }
+    setup(dir, dosya);
     ScriptedHttpServer server;
     server.expect("/2026/tavlin.rar", lengthReply(pattern(3000)));
     HttpClient http(quickSettings());
@@ -554,8 +676,8 @@ void TestHttp::fileFailures() {
     // The whole body came in before the file was tried.
     QCOMPARE(window.filtered(QStringLiteral("progress-text")).join(QLatin1Char('|')),
              QStringLiteral("progress-text % 0|progress-text % 3000|progress-text % 100"));
-    if (setup.startsWith(QLatin1String("read-only")))
-        QCOMPARE(fileBytes(dosya), old);
+    if (keepsOld)
+        QCOMPARE(fileBytes(dosya), QByteArray("old contents"));
 }
 
 void TestHttp::writeFailureKeepsOldFile() {

@@ -30,14 +30,6 @@ void HttpBody::append(const char* data, qint64 count) {
     }
 }
 
-QByteArray HttpBody::toByteArray() const {
-    QByteArray out;
-    out.reserve(size_);
-    for (const Segment& s : segments_)
-        out.append(s.memory.data(), s.used);
-    return out;
-}
-
 bool HttpBody::writeTo(QIODevice& out) const {
     for (const Segment& s : segments_) {
         qint64 done = 0;

@@ -4,7 +4,6 @@
 
 #include "platform/largebuffer.h"
 
-#include <QByteArray>
 #include <QtGlobal>
 
 #include <vector>
@@ -24,7 +23,6 @@ class HttpBody {
     void append(const char* data, qint64 count);
 
     qint64 size() const { return size_; }
-    QByteArray toByteArray() const;
     // Writes the whole body; false when a write fails.
     bool writeTo(QIODevice& out) const;
 

@@ -6,14 +6,13 @@
 
 #include "httpbody.h"
 #include "httpsettings.h"
+#include "transferevents.h"
 
 #include <QString>
-#include <QtGlobal>
 
-#include <functional>
 #include <memory>
 
-class HttpClient {
+class HttpClient : public TransferEvents {
   public:
     explicit HttpClient(const HttpSettings& settings = {});
     ~HttpClient();
@@ -21,14 +20,6 @@ class HttpClient {
     HttpClient& operator=(const HttpClient&) = delete;
 
     void setSettings(const HttpSettings& settings);
-    const HttpSettings& settings() const;
-
-    // Transfer events of a reply body; any may be left empty. They run on the calling thread
-    // while no network wait is under way, so they may process window messages. A reply
-    // without a body (announced length 0, 204, 304) has none.
-    std::function<void(qint64 workCountMax)> onWorkBegin; // announced length, or 0
-    std::function<void(qint64 workCount)> onWork;         // body bytes so far
-    std::function<void()> onWorkEnd;                      // also when the body failed
 
     // Fetches url and returns the body of a 2xx reply. Any other reply, a broken or timed-out
     // connection, a body over the limit and a call while another is under way (from a click
