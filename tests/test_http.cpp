@@ -9,12 +9,14 @@
 #include "update/downloadfile.h"
 #include "update/httpclient.h"
 #include "update/httprequest.h"
+#include "update/lowspeedcheck.h"
 #include "update/socketerror.h"
 #include "update/transferprogress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <QThread>
 
 #include <array>
 #include <cerrno>
@@ -32,6 +34,14 @@ Q_DECLARE_METATYPE(ScriptedReply)
 // Puts what a row needs in place before the download into dosya.
 using FileSetup = std::function<void(const TempFolder& dir, const QString& dosya)>;
 Q_DECLARE_METATYPE(FileSetup)
+
+// At a moment after the start, bytes arrive, or (with spentMs) time passes in an event.
+struct PaceStep {
+    int atMs;
+    qint64 bytes;
+    int spentMs;
+};
+Q_DECLARE_METATYPE(QList<PaceStep>)
 
 namespace {
 
@@ -131,6 +141,12 @@ class TestHttp : public QObject {
     void download_data();
     void download();
     void eventsInOrder();
+    void callCap_data();
+    void callCap();
+    void lowSpeedWindows_data();
+    void lowSpeedWindows();
+    void lowSpeed_data();
+    void lowSpeed();
     void progressHandlers_data();
     void progressHandlers();
     void urlParts_data();
@@ -237,6 +253,23 @@ void TestHttp::download_data() {
         << ScriptedReply(replyHead("200 OK", {"X-Filler: " + QByteArray(70000, 'a')})) << noLimit
         << 0 << old << QStringLiteral("Invalid reply from the server: header limit exceeded") << old
         << QStringList{} << 100;
+    // The page is not waited for past its first 64 KiB.
+    QTest::newRow("endless error page")
+        << ScriptedReply(replyHead("500 Internal Server Error", {"Content-Length: 1073741824"}) +
+                         pattern(1024 * 1024))
+               .stall()
+        << noLimit << 0 << old << QStringLiteral("HTTP/1.1 500 Internal Server Error") << old
+        << QStringList{"% 0", "% 65536", "% 100"} << 1073741824;
+    QTest::newRow("endless chunked error page")
+        << ScriptedReply(replyHead("503 Busy", {"Transfer-Encoding: chunked"}) +
+                         chunkedBody({pattern(300000), pattern(300000)}).chopped(5))
+               .stall()
+        << noLimit << 0 << QByteArray() << QStringLiteral("HTTP/1.1 503 Busy") << QByteArray()
+        << QStringList{"% 0", "% 0", "% 100"} << 0;
+    QTest::newRow("error page of 64 KiB read whole")
+        << ScriptedReply(lengthReply(pattern(65536), "404 Not Found")) << noLimit << 0 << old
+        << QStringLiteral("HTTP/1.1 404 Not Found") << old << QStringList{"% 0", "% 65536", "% 100"}
+        << 65536;
     QTest::newRow("stalls before the reply")
         << ScriptedReply().stall() << noLimit << 0 << QByteArray()
         << QStringLiteral("Socket Error # 10060\r\nConnection timed out.") << QByteArray()
@@ -306,6 +339,129 @@ void TestHttp::eventsInOrder() {
     QCOMPARE(window.events, (QStringList{"progress-max 1000", "progress-pos 0", "progress-text % 0",
                                          "progress-pos 1000", "repaint", "progress-text % 1000",
                                          "messages", "progress-text % 100"}));
+}
+
+void TestHttp::callCap_data() {
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<qint64>("settingsLimit");
+    QTest::addColumn<QString>("message");
+    const qint64 noLimit = 2147483647;
+    QTest::newRow("announced over the call's cap")
+        << ScriptedReply(lengthReply(pattern(65537))) << noLimit
+        << QStringLiteral("Reply body of 65537 bytes exceeds the limit of 65536 bytes");
+    QTest::newRow("chunked over the call's cap")
+        << ScriptedReply(replyHead("200 OK", {"Transfer-Encoding: chunked"}) +
+                         chunkedBody({pattern(40000), pattern(40000)}))
+        << noLimit << QStringLiteral("Reply body exceeds the limit of 65536 bytes");
+    QTest::newRow("at the call's cap")
+        << ScriptedReply(lengthReply(pattern(65536))) << noLimit << QString();
+    QTest::newRow("settings lower than the call's cap")
+        << ScriptedReply(lengthReply(pattern(2000))) << qint64(1000)
+        << QStringLiteral("Reply body of 2000 bytes exceeds the limit of 1000 bytes");
+}
+
+void TestHttp::callCap() {
+    QFETCH(ScriptedReply, reply);
+    QFETCH(qint64, settingsLimit);
+    QFETCH(QString, message);
+    TempFolder dir;
+    const QString dosya = dir.file(QStringLiteral("tavlin.rar.minisig"));
+    ScriptedHttpServer server;
+    server.expect("/2026/tavlin.rar.minisig", reply);
+    HttpSettings settings = quickSettings();
+    settings.maxBodyBytes = settingsLimit;
+    HttpClient http(settings);
+
+    QCOMPARE(failureOf(
+                 [&] { DownloadFile(http, server.url("/2026/tavlin.rar.minisig"), dosya, 65536); }),
+             message);
+    QCOMPARE(QFile::exists(dosya), message.isEmpty());
+}
+
+void TestHttp::lowSpeedWindows_data() {
+    QTest::addColumn<qint64>("limit"); // bytes in every 1000 ms
+    QTest::addColumn<QList<PaceStep>>("steps");
+    QTest::addColumn<int>("failsAt");    // index of the step found too slow, -1 for none
+    QTest::addColumn<int>("deadlineMs"); // after the last step that passed
+    QTest::newRow("enough in every window")
+        << qint64(100) << QList<PaceStep>{{500, 100, 0}, {1500, 100, 0}, {2500, 100, 0}} << -1
+        << 4000;
+    QTest::newRow("a window short")
+        << qint64(100) << QList<PaceStep>{{500, 50, 0}, {1200, 10, 0}} << 1 << 1000;
+    QTest::newRow("a full window, then an empty one")
+        << qint64(100) << QList<PaceStep>{{100, 200, 0}, {2100, 10, 0}} << 1 << 2000;
+    QTest::newRow("time in an event moves the windows")
+        << qint64(100) << QList<PaceStep>{{100, 200, 0}, {100, 0, 2000}, {2100, 10, 0}} << -1
+        << 4000;
+    QTest::newRow("limit 0: never too slow")
+        << qint64(0) << QList<PaceStep>{{100, 0, 0}, {90000, 0, 0}} << -1 << -1;
+}
+
+void TestHttp::lowSpeedWindows() {
+    QFETCH(qint64, limit);
+    QFETCH(QList<PaceStep>, steps);
+    QFETCH(int, failsAt);
+    QFETCH(int, deadlineMs);
+    const auto start = LowSpeedCheck::Clock::time_point() + std::chrono::hours(1);
+    LowSpeedCheck pace(limit, 1000ms, start);
+    int failed = -1;
+    for (int i = 0; i < steps.size() && failed < 0; ++i) {
+        const PaceStep& s = steps[i];
+        if (s.spentMs > 0)
+            pace.exclude(std::chrono::milliseconds(s.spentMs));
+        else if (!pace.received(s.bytes, start + std::chrono::milliseconds(s.atMs)))
+            failed = i;
+    }
+    QCOMPARE(failed, failsAt);
+    if (failed < 0)
+        QCOMPARE(pace.deadline(), deadlineMs < 0 ? LowSpeedCheck::Clock::time_point::max()
+                                                 : start + std::chrono::milliseconds(deadlineMs));
+}
+
+void TestHttp::lowSpeed_data() {
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<int>("firstEventMs"); // time the first work event takes
+    QTest::addColumn<bool>("tooSlow");
+    ScriptedReply body(replyHead("200 OK", {"Content-Length: 100000"}));
+    for (int i = 0; i < 40; ++i)
+        body.send(pattern(10)).pause(100);
+    QTest::newRow("trickling body") << body.stall() << 0 << true;
+    ScriptedReply header;
+    for (char c : replyHead("200 OK", {"Content-Length: 10"}))
+        header.send(QByteArray(1, c)).pause(100);
+    QTest::newRow("trickling header") << header.stall() << 0 << true;
+    // Two windows pass inside the first work event (a message box the operator leaves open).
+    ScriptedReply steady(replyHead("200 OK", {"Content-Length: 524288"}));
+    for (int i = 0; i < 8; ++i)
+        steady.send(pattern(65536)).pause(100);
+    QTest::newRow("time in a work event is not the transfer's") << steady << 2500 << false;
+}
+
+void TestHttp::lowSpeed() {
+    QFETCH(ScriptedReply, reply);
+    QFETCH(int, firstEventMs);
+    QFETCH(bool, tooSlow);
+    TempFolder dir;
+    ScriptedHttpServer server;
+    server.expect("/2026/tavlin.rar", reply);
+    HttpSettings settings = quickSettings();
+    settings.lowSpeedBytes = 4096;
+    settings.lowSpeedTime = std::chrono::seconds(1);
+    HttpClient http(settings);
+    RecordingWindow window;
+    bindTransferProgress(http, window);
+    window.onProcessMessages = [&](int call) {
+        if (call == 1)
+            QThread::msleep(static_cast<unsigned long>(firstEventMs));
+    };
+    const QString url = server.url("/2026/tavlin.rar");
+
+    QCOMPARE(runDownload(http, url, dir.file(QStringLiteral("tavlin.rar"))),
+             tooSlow ? QStringLiteral("The transfer of \"%1\" is too slow: fewer than 4096 "
+                                      "bytes arrived in 1 s")
+                           .arg(url)
+                     : QString());
+    QCOMPARE(dir.exists(QStringLiteral("tavlin.rar")), !tooSlow);
 }
 
 void TestHttp::progressHandlers_data() {

@@ -82,8 +82,8 @@ void buildUpdateSet(const TempFolder& www, const MinisignKey& key, Damage damage
 class TestHost : public UpdateHost {
   public:
     explicit TestHost(ToolWindow& window) : window_(window) { bindTransferProgress(http_, window); }
-    void DownloadFile(const QString& url, const QString& dosya) override {
-        ::DownloadFile(http_, url, dosya);
+    void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes) override {
+        ::DownloadFile(http_, url, dosya, maxBytes);
     }
     qint32 KillTask(const QString& exeFileName) override {
         killed << exeFileName;

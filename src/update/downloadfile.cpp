@@ -32,7 +32,7 @@ void writeWholeFile(const QString& dosya, const HttpBody& body) {
 
 } // namespace
 
-void DownloadFile(HttpClient& http, const QString& url, const QString& dosya) {
-    const HttpBody body = http.get(url);
+void DownloadFile(HttpClient& http, const QString& url, const QString& dosya, qint64 maxBytes) {
+    const HttpBody body = http.get(url, maxBytes);
     writeWholeFile(dosya, body);
 }

@@ -7,11 +7,15 @@
 #include "receivebuffer.h"
 #include "tcpconnection.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
 
 constexpr std::size_t receiveBufferSize = std::size_t{256} * 1024;
+// An error reply's page is read and thrown away up to this much; a server that sends more
+// is not waited for.
+constexpr qint64 errorBodyCap = 64 * 1024;
 
 struct BusyFlag {
     explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
@@ -28,7 +32,7 @@ class HttpClient::Impl {
     Impl(const TransferEvents& events, const HttpSettings& settings)
         : settings_(settings), events_(events) {}
 
-    HttpBody get(const QString& url);
+    HttpBody get(const QString& url, qint64 maxBytes);
 
     HttpSettings settings_;
     bool busy_ = false;
@@ -38,8 +42,15 @@ class HttpClient::Impl {
 
     bool connectIfNeeded(const HttpTarget& t);
     void close();
-    Outcome exchange(const HttpTarget& t, bool mayRetry, HttpBody& body);
-    Outcome readReply(HttpExchange& x, const HttpTarget& t, bool mayRetry, HttpBody& body);
+    // One request and its reply, for the url being fetched.
+    struct Call {
+        const QString& url;
+        HttpTarget target;
+        qint64 limit;
+        HttpBody body;
+    };
+    Outcome exchange(Call& call, bool mayRetry);
+    Outcome readReply(HttpExchange& x, Call& call, bool mayRetry);
 
     const TransferEvents& events_;
     TcpConnector connector_; // outlives every connection it made
@@ -50,17 +61,16 @@ class HttpClient::Impl {
     ReceiveBuffer buffer_{receiveBufferSize};
 };
 
-HttpBody HttpClient::Impl::get(const QString& url) {
+HttpBody HttpClient::Impl::get(const QString& url, qint64 maxBytes) {
     if (busy_)
         throw Failure(QStringLiteral("Another download is still running"));
     BusyFlag busy(busy_);
-    const HttpTarget target = parseHttpUrl(url);
-    HttpBody body;
+    Call call{url, parseHttpUrl(url), std::min(maxBytes, settings_.maxBodyBytes), {}};
     try {
         bool mayRetry = true;
         for (;;) {
-            const bool reused = connectIfNeeded(target);
-            if (exchange(target, reused && mayRetry, body) == Outcome::Done)
+            const bool reused = connectIfNeeded(call.target);
+            if (exchange(call, reused && mayRetry) == Outcome::Done)
                 break;
             close();
             mayRetry = false;
@@ -69,7 +79,7 @@ HttpBody HttpClient::Impl::get(const QString& url) {
         close();
         throw Failure(QStringLiteral("Not enough memory for the reply body of \"%1\"").arg(url));
     }
-    return body;
+    return std::move(call.body);
 }
 
 // True when the open connection goes on serving: same host and port, still open.
@@ -91,12 +101,11 @@ void HttpClient::Impl::close() {
     buffer_.clear();
 }
 
-HttpClient::Impl::Outcome HttpClient::Impl::exchange(const HttpTarget& t, bool mayRetry,
-                                                     HttpBody& body) {
-    HttpExchange x(*connection_, buffer_, settings_, events_);
+HttpClient::Impl::Outcome HttpClient::Impl::exchange(Call& call, bool mayRetry) {
+    HttpExchange x(*connection_, buffer_, settings_, events_, call.url);
     Outcome outcome = Outcome::Done;
     try {
-        outcome = readReply(x, t, mayRetry, body);
+        outcome = readReply(x, call, mayRetry);
     } catch (...) {
         close();
         throw;
@@ -109,8 +118,8 @@ HttpClient::Impl::Outcome HttpClient::Impl::exchange(const HttpTarget& t, bool m
     return outcome;
 }
 
-HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, const HttpTarget& t,
-                                                      bool mayRetry, HttpBody& body) {
+HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& call, bool mayRetry) {
+    const HttpTarget& t = call.target;
     const QByteArray request = httpRequestBytes(t, cookies_.header(t.host, t.path));
     if (x.sendAndReadHeader(request, mayRetry) == Outcome::Stale)
         return Outcome::Stale;
@@ -122,12 +131,12 @@ HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, const Htt
         throw Failure(QString::fromLatin1(x.statusLine()));
     const bool success = x.status() < 300;
     const auto announced = x.contentLength();
-    if (success && announced && *announced > static_cast<std::uint64_t>(settings_.maxBodyBytes))
+    if (success && announced && *announced > static_cast<std::uint64_t>(call.limit))
         throw Failure(QStringLiteral("Reply body of %1 bytes exceeds the limit of %2 bytes")
                           .arg(*announced)
-                          .arg(settings_.maxBodyBytes));
+                          .arg(call.limit));
     if (x.bodyFollows())
-        x.readBody(success ? &body : nullptr, settings_.maxBodyBytes);
+        x.readBody(success ? &call.body : nullptr, success ? call.limit : errorBodyCap);
     return Outcome::Done;
 }
 
@@ -140,8 +149,8 @@ void HttpClient::setSettings(const HttpSettings& settings) {
     impl_->settings_ = settings;
 }
 
-HttpBody HttpClient::get(const QString& url) {
-    return impl_->get(url);
+HttpBody HttpClient::get(const QString& url, qint64 maxBytes) {
+    return impl_->get(url, maxBytes);
 }
 
 bool HttpClient::isBusy() const {

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <limits>
 #include <memory>
 
 class HttpClient : public TransferEvents {
@@ -21,10 +22,14 @@ class HttpClient : public TransferEvents {
 
     void setSettings(const HttpSettings& settings);
 
-    // Fetches url and returns the body of a 2xx reply. Any other reply, a broken or timed-out
-    // connection, a body over the limit and a call while another is under way (from a click
-    // served inside a work event) raise Failure; the call under way is not disturbed.
-    HttpBody get(const QString& url);
+    // No cap of the call's own: the settings' body limit alone applies.
+    static constexpr qint64 anySize = std::numeric_limits<qint64>::max();
+
+    // Fetches url and returns the body of a 2xx reply. Any other reply, a broken, timed-out
+    // or too slow connection, a body over the settings' limit or over maxBytes, and a call
+    // while another is under way (from a click served inside a work event) raise Failure; the
+    // call under way is not disturbed.
+    HttpBody get(const QString& url, qint64 maxBytes = anySize);
 
     bool isBusy() const;
 

@@ -7,6 +7,9 @@
 #include "socketerror.h"
 
 #include <boost/asio/error.hpp>
+#include <boost/beast/core/error.hpp>
+
+#include <algorithm>
 
 namespace asio = boost::asio;
 namespace http = boost::beast::http;
@@ -31,8 +34,10 @@ bool looksStale(const error_code& ec) {
 } // namespace
 
 HttpExchange::HttpExchange(HttpConnection& connection, ReceiveBuffer& buffer,
-                           const HttpSettings& settings, const TransferEvents& events)
+                           const HttpSettings& settings, const TransferEvents& events, QString url)
     : connection_(connection), buffer_(buffer), settings_(settings), events_(events),
+      url_(std::move(url)),
+      pace_(settings.lowSpeedBytes, settings.lowSpeedTime, std::chrono::steady_clock::now()),
       parser_(std::make_unique<ReplyParser>()) {
     parser_->header_limit(headerLimit);
     parser_->body_limit(boost::none);
@@ -62,7 +67,22 @@ bool HttpExchange::keepAlive() const {
 }
 
 Deadline HttpExchange::readDeadline() const {
-    return std::chrono::steady_clock::now() + settings_.readTimeout;
+    return std::min(std::chrono::steady_clock::now() + settings_.readTimeout, pace_.deadline());
+}
+
+void HttpExchange::failTooSlow() const {
+    throw Failure(QStringLiteral("The transfer of \"%1\" is too slow: fewer than %2 bytes "
+                                 "arrived in %3 s")
+                      .arg(url_)
+                      .arg(settings_.lowSpeedBytes)
+                      .arg(settings_.lowSpeedTime.count()));
+}
+
+// The time an event takes is the program's, not the transfer's.
+template <class Event> void HttpExchange::runEvent(Event&& event) {
+    const auto start = std::chrono::steady_clock::now();
+    std::forward<Event>(event)();
+    pace_.exclude(std::chrono::steady_clock::now() - start);
 }
 
 std::size_t HttpExchange::readMore(error_code& ec) {
@@ -73,6 +93,11 @@ std::size_t HttpExchange::readMore(error_code& ec) {
     }
     std::size_t got = 0;
     ec = connection_.readSome(space.data(), space.size(), readDeadline(), got);
+    const auto now = std::chrono::steady_clock::now();
+    if (ec == boost::beast::error::timeout && now >= pace_.deadline())
+        failTooSlow();
+    if (!pace_.received(static_cast<qint64>(got), now))
+        failTooSlow();
     buffer_.commit(got);
     if (got > 0)
         gotBytes_ = true;
@@ -130,7 +155,7 @@ void HttpExchange::readBody(HttpBody* store, qint64 limit) {
     p.limit = limit;
     p.eager(true);
     if (events_.onWorkBegin)
-        events_.onWorkBegin(announced ? static_cast<qint64>(*announced) : 0);
+        runEvent([&] { events_.onWorkBegin(announced ? static_cast<qint64>(*announced) : 0); });
     runGuarded([&] { readBlocks(); },
                [&] {
                    if (events_.onWorkEnd)
@@ -146,7 +171,7 @@ void HttpExchange::readBlocks() {
         reported = p.received;
         p.blockLeft = ReplyParser::blockSize;
         if (events_.onWork)
-            events_.onWork(reported);
+            runEvent([&] { events_.onWork(reported); });
         lastReport = std::chrono::steady_clock::now();
     };
     while (!p.is_done()) {
@@ -160,6 +185,8 @@ void HttpExchange::readBlocks() {
                 else
                     p.blockLeft = ReplyParser::blockSize;
             }
+            if (ec == http::error::body_limit && p.store == nullptr)
+                throw Failure(QString::fromLatin1(statusLine_));
             if (ec == http::error::body_limit)
                 throw Failure(
                     QStringLiteral("Reply body exceeds the limit of %1 bytes").arg(p.limit));

@@ -5,9 +5,11 @@
 
 #include "httpconnection.h"
 #include "httpsettings.h"
+#include "lowspeedcheck.h"
 #include "transferevents.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +24,9 @@ class HttpExchange {
   public:
     enum class Outcome { Done, Stale };
 
+    // url names the transfer in the message of one that is too slow.
     HttpExchange(HttpConnection& connection, ReceiveBuffer& buffer, const HttpSettings& settings,
-                 const TransferEvents& events);
+                 const TransferEvents& events, QString url);
     ~HttpExchange();
     HttpExchange(const HttpExchange&) = delete;
     HttpExchange& operator=(const HttpExchange&) = delete;
@@ -40,8 +43,9 @@ class HttpExchange {
     bool bodyFollows() const;
     bool keepAlive() const;
 
-    // The body step: begin, work and end events, and the body into store, which may hold at
-    // most limit bytes; a null store throws the body away.
+    // The body step: begin, work and end events, and the body into store. A null store
+    // throws the body away. Past limit bytes the step fails: with a store as too large,
+    // without one with the status line.
     void readBody(HttpBody* store, qint64 limit);
 
   private:
@@ -49,11 +53,15 @@ class HttpExchange {
     void readBlocks();
     std::size_t readMore(boost::system::error_code& ec);
     Deadline readDeadline() const;
+    [[noreturn]] void failTooSlow() const;
+    template <class Event> void runEvent(Event&& event);
 
     HttpConnection& connection_;
     ReceiveBuffer& buffer_;
     const HttpSettings& settings_;
     const TransferEvents& events_;
+    QString url_;
+    LowSpeedCheck pace_;
     std::unique_ptr<ReplyParser> parser_;
     QByteArray statusLine_;
     bool gotBytes_ = false; // anything at all arrived for this request

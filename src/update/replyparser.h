@@ -20,7 +20,7 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
     int status = 0;
     std::vector<QByteArray> setCookies;
     HttpBody* store = nullptr; // null: the body is read and thrown away
-    qint64 limit = 0;          // largest body taken into the store
+    qint64 limit = 0;          // largest body taken in
     qint64 received = 0;
     std::size_t blockLeft = blockSize;
 
@@ -52,13 +52,12 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
             return 0;
         }
         const std::size_t n = std::min(body.size(), blockLeft);
-        if (store) {
-            if (received + static_cast<qint64>(n) > limit) {
-                ec = boost::beast::http::error::body_limit;
-                return 0;
-            }
-            store->append(body.data(), static_cast<qint64>(n));
+        if (received + static_cast<qint64>(n) > limit) {
+            ec = boost::beast::http::error::body_limit;
+            return 0;
         }
+        if (store)
+            store->append(body.data(), static_cast<qint64>(n));
         received += static_cast<qint64>(n);
         blockLeft -= n;
         return n;
