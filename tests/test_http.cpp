@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
@@ -119,6 +120,27 @@ class FullListener {
     std::vector<int> fillers_;
 };
 
+// The process may grow by at most headroom bytes of address space while the object lives.
+class AddressSpaceCap {
+  public:
+    explicit AddressSpaceCap(rlim_t headroom) {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &saved_) != 0)
+            qFatal("cannot read the address space size");
+        const auto pages = statm.readAll().split(' ').value(0).toULongLong();
+        rlimit cap = saved_;
+        cap.rlim_cur = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+        if (::setrlimit(RLIMIT_AS, &cap) != 0)
+            qFatal("cannot cap the address space");
+    }
+    ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &saved_); }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+  private:
+    rlimit saved_{};
+};
+
 // A port on which nothing listens: bound once by the system's choice, then let go.
 quint16 closedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -156,6 +178,9 @@ class TestHttp : public QObject {
     void requestBytes_data();
     void requestBytes();
     void exactRequestBytes();
+    void resume_data();
+    void resume();
+    void bodyLargerThanAddressSpaceCap();
     void connectionReuse_data();
     void connectionReuse();
     void noRetryOnceReplyBegan();
@@ -619,6 +644,123 @@ void TestHttp::exactRequestBytes() {
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].bytes, "GET /2026/dll.rar?v=2 HTTP/1.1\r\n" + host + rest);
     QCOMPARE(requests[1].bytes, "GET /2026/yeni%20dosya%C4%B1.rar HTTP/1.1\r\n" + host + rest);
+}
+
+void TestHttp::resume_data() {
+    QTest::addColumn<QByteArray>("validator"); // field of the first reply, empty for none
+    QTest::addColumn<bool>("closeInsteadOfReset");
+    QTest::addColumn<ScriptedReply>("second"); // no steps: no second request expected
+    QTest::addColumn<QByteArray>("ifRange");
+    QTest::addColumn<bool>("completes");
+    QTest::addColumn<int>("begins"); // begin events
+    const QByteArray body = pattern(4 * 1024 * 1024);
+    const QByteArray rest = body.mid(2 * 1024 * 1024);
+    const QByteArray partial =
+        replyHead("206 Partial Content",
+                  {"Content-Length: 2097152", "Content-Range: bytes 2097152-4194303/4194304"}) +
+        rest;
+    const QByteArray etag = "ETag: \"v1\"";
+    const QByteArray lastModified = "Last-Modified: Thu, 01 Jan 2026 00:00:00 GMT";
+    QTest::newRow("206 appended") << etag << false << ScriptedReply(partial) << QByteArray("\"v1\"")
+                                  << true << 1;
+    QTest::newRow("206 after a close")
+        << etag << true << ScriptedReply(partial) << QByteArray("\"v1\"") << true << 1;
+    QTest::newRow("Last-Modified without ETag")
+        << lastModified << false << ScriptedReply(partial)
+        << QByteArray("Thu, 01 Jan 2026 00:00:00 GMT") << true << 1;
+    QTest::newRow("200 starts again")
+        << etag << false << ScriptedReply(lengthReply(body)) << QByteArray("\"v1\"") << true << 2;
+    QTest::newRow("416 fails as the break did")
+        << etag << false
+        << ScriptedReply(replyHead("416 Range Not Satisfiable", {"Content-Length: 0"}))
+        << QByteArray("\"v1\"") << false << 1;
+    QTest::newRow("206 from elsewhere fails as the break did")
+        << etag << false
+        << ScriptedReply(
+               replyHead("206 Partial Content",
+                         {"Content-Length: 4194304", "Content-Range: bytes 0-4194303/4194304"}) +
+               body)
+        << QByteArray("\"v1\"") << false << 1;
+    QTest::newRow("no validator, no resume")
+        << QByteArray() << false << ScriptedReply() << QByteArray() << false << 1;
+}
+
+void TestHttp::resume() {
+    QFETCH(QByteArray, validator);
+    QFETCH(bool, closeInsteadOfReset);
+    QFETCH(ScriptedReply, second);
+    QFETCH(QByteArray, ifRange);
+    QFETCH(bool, completes);
+    QFETCH(int, begins);
+    const QByteArray body = pattern(4 * 1024 * 1024);
+    QList<QByteArray> fields{"Content-Length: 4194304"};
+    if (!validator.isEmpty())
+        fields << validator;
+    ScriptedReply first(replyHead("200 OK", fields) + body.left(2 * 1024 * 1024));
+    closeInsteadOfReset ? first.close() : first.reset();
+    TempFolder dir;
+    const QByteArray old = "old contents";
+    dir.write(QStringLiteral("tavlin.rar"), old);
+    ScriptedHttpServer server;
+    server.expect("/2026/tavlin.rar", first);
+    if (!second.steps().empty())
+        server.expect("/2026/tavlin.rar", second);
+    HttpClient http(quickSettings());
+    RecordingWindow window;
+    bindTransferProgress(http, window);
+
+    const QString message =
+        runDownload(http, server.url("/2026/tavlin.rar"), dir.file(QStringLiteral("tavlin.rar")));
+
+    QCOMPARE(message, completes ? QString()
+                      : closeInsteadOfReset
+                          ? closedGracefully
+                          : QStringLiteral("Socket Error # 10054\r\nConnection reset by peer."));
+    QCOMPARE(dir.read(QStringLiteral("tavlin.rar")), completes ? body : old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"tavlin.rar"});
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), second.steps().empty() ? 1 : 2);
+    if (requests.size() == 2)
+        QVERIFY(requests[1].bytes.endsWith("User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+                                           "Range: bytes=2097152-\r\nIf-Range: " +
+                                           ifRange + "\r\n\r\n"));
+    QCOMPARE(window.filtered(QStringLiteral("progress-max")).size(), begins);
+    const QStringList texts = window.filtered(QStringLiteral("progress-text"));
+    QCOMPARE(texts.count(QStringLiteral("progress-text % 100")), 1);
+    if (completes)
+        QCOMPARE(texts.mid(texts.size() - 2),
+                 (QStringList{"progress-text % 4194304", "progress-text % 100"}));
+}
+
+void TestHttp::bodyLargerThanAddressSpaceCap() {
+    const QByteArray block = pattern(64 * 1024);
+    const qint64 blocks = 8192; // 512 MiB, twice what the process may take
+    TempFolder dir;
+    const QString dosya = dir.file(QStringLiteral("tavlin.rar"));
+    ScriptedHttpServer server;
+    server.expect("/2026/tavlin.rar",
+                  ScriptedReply(replyHead("200 OK", {"Content-Length: " +
+                                                     QByteArray::number(blocks * block.size())}))
+                      .repeat(block, blocks));
+    HttpSettings settings = quickSettings();
+    settings.readTimeout = 20s; // the machine may be busy
+    settings.workInterval = 20ms;
+    HttpClient http(settings);
+    RecordingWindow window;
+    bindTransferProgress(http, window);
+    QString message;
+    {
+        AddressSpaceCap cap(256 * 1024 * 1024);
+        message = runDownload(http, server.url("/2026/tavlin.rar"), dosya);
+    }
+    QCOMPARE(message, QString());
+    QCOMPARE(QFileInfo(dosya).size(), blocks * block.size());
+    QFile file(dosya);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    for (qint64 i = 0; i < blocks; ++i)
+        if (file.read(block.size()) != block)
+            QFAIL(qPrintable(QStringLiteral("block %1 differs").arg(i)));
 }
 
 void TestHttp::connectionReuse_data() {

@@ -82,8 +82,9 @@ void buildUpdateSet(const TempFolder& www, const MinisignKey& key, Damage damage
 class TestHost : public UpdateHost {
   public:
     explicit TestHost(ToolWindow& window) : window_(window) { bindTransferProgress(http_, window); }
-    void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes) override {
-        ::DownloadFile(http_, url, dosya, maxBytes);
+    void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
+                      Durability durability) override {
+        ::DownloadFile(http_, url, dosya, maxBytes, durability);
     }
     qint32 KillTask(const QString& exeFileName) override {
         killed << exeFileName;

@@ -1,6 +1,7 @@
 #include "httpclient.h"
 
 #include "common/failure.h"
+#include "common/guarded.h"
 #include "cookiejar.h"
 #include "httpexchange.h"
 #include "httprequest.h"
@@ -8,7 +9,7 @@
 #include "tcpconnection.h"
 
 #include <algorithm>
-#include <new>
+#include <optional>
 
 namespace {
 
@@ -16,6 +17,8 @@ constexpr std::size_t receiveBufferSize = std::size_t{256} * 1024;
 // An error reply's page is read and thrown away up to this much; a server that sends more
 // is not waited for.
 constexpr qint64 errorBodyCap = 64 * 1024;
+// A body broken after this much is taken up where it broke, once.
+constexpr qint64 resumeAfter = 1024 * 1024;
 
 struct BusyFlag {
     explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
@@ -32,7 +35,7 @@ class HttpClient::Impl {
     Impl(const TransferEvents& events, const HttpSettings& settings)
         : settings_(settings), events_(events) {}
 
-    HttpBody get(const QString& url, qint64 maxBytes);
+    void get(const QString& url, BodySink& sink, qint64 maxBytes);
 
     HttpSettings settings_;
     bool busy_ = false;
@@ -40,17 +43,30 @@ class HttpClient::Impl {
   private:
     using Outcome = HttpExchange::Outcome;
 
-    bool connectIfNeeded(const HttpTarget& t);
-    void close();
-    // One request and its reply, for the url being fetched.
+    // One fetch of a url, over one or two requests.
     struct Call {
+        Call(const QString& u, qint64 l, BodySink& s)
+            : url(u), target(parseHttpUrl(u)), limit(l), sink(s) {}
         const QString& url;
         HttpTarget target;
         qint64 limit;
-        HttpBody body;
+        BodySink& sink;
+        std::optional<ResumePoint> resume; // the second request takes up a broken body
+        qint64 announced = -1;             // length of the first 2xx reply's body
+        QByteArray validator;              // of the first 2xx reply
+        bool success = false;
+        bool bodyBegan = false;
+        bool resumedBodyBegan = false;
     };
+
+    bool connectIfNeeded(const HttpTarget& t);
+    void close();
+    void fetch(Call& call);
+    bool resumable(const Call& call, const BrokenTransfer& broken) const;
+    void resume(Call& call, const BrokenTransfer& broken);
     Outcome exchange(Call& call, bool mayRetry);
     Outcome readReply(HttpExchange& x, Call& call, bool mayRetry);
+    qint64 continuation(const HttpExchange& x, Call& call);
 
     const TransferEvents& events_;
     TcpConnector connector_; // outlives every connection it made
@@ -61,25 +77,56 @@ class HttpClient::Impl {
     ReceiveBuffer buffer_{receiveBufferSize};
 };
 
-HttpBody HttpClient::Impl::get(const QString& url, qint64 maxBytes) {
+void HttpClient::Impl::get(const QString& url, BodySink& sink, qint64 maxBytes) {
     if (busy_)
         throw Failure(QStringLiteral("Another download is still running"));
     BusyFlag busy(busy_);
-    Call call{url, parseHttpUrl(url), std::min(maxBytes, settings_.maxBodyBytes), {}};
-    try {
-        bool mayRetry = true;
-        for (;;) {
-            const bool reused = connectIfNeeded(call.target);
-            if (exchange(call, reused && mayRetry) == Outcome::Done)
-                break;
-            close();
-            mayRetry = false;
-        }
-    } catch (const std::bad_alloc&) {
+    Call call(url, std::min(maxBytes, settings_.maxBodyBytes), sink);
+    runGuarded(
+        [&] {
+            try {
+                fetch(call);
+            } catch (const BrokenTransfer& broken) {
+                if (!resumable(call, broken))
+                    throw;
+                resume(call, broken);
+            }
+        },
+        [&] {
+            if (call.bodyBegan && events_.onWorkEnd)
+                events_.onWorkEnd();
+        });
+}
+
+void HttpClient::Impl::fetch(Call& call) {
+    bool mayRetry = true;
+    for (;;) {
+        const bool reused = connectIfNeeded(call.target);
+        if (exchange(call, reused && mayRetry) == Outcome::Done)
+            return;
         close();
-        throw Failure(QStringLiteral("Not enough memory for the reply body of \"%1\"").arg(url));
+        mayRetry = false;
     }
-    return std::move(call.body);
+}
+
+bool HttpClient::Impl::resumable(const Call& call, const BrokenTransfer& broken) const {
+    return call.success && !call.resume && !call.validator.isEmpty() &&
+           broken.received() >= resumeAfter;
+}
+
+// One more request on a new connection for the rest of the body. A reply that does not go on
+// with the body fails with the original failure.
+void HttpClient::Impl::resume(Call& call, const BrokenTransfer& broken) {
+    close();
+    call.resume = ResumePoint{broken.received(), call.validator};
+    try {
+        connectIfNeeded(call.target);
+        exchange(call, false);
+    } catch (const Failure&) {
+        if (call.resumedBodyBegan)
+            throw;
+        throw broken;
+    }
 }
 
 // True when the open connection goes on serving: same host and port, still open.
@@ -120,7 +167,7 @@ HttpClient::Impl::Outcome HttpClient::Impl::exchange(Call& call, bool mayRetry) 
 
 HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& call, bool mayRetry) {
     const HttpTarget& t = call.target;
-    const QByteArray request = httpRequestBytes(t, cookies_.header(t.host, t.path));
+    const QByteArray request = httpRequestBytes(t, cookies_.header(t.host, t.path), call.resume);
     if (x.sendAndReadHeader(request, mayRetry) == Outcome::Stale)
         return Outcome::Stale;
     for (const QByteArray& c : x.setCookies())
@@ -130,14 +177,39 @@ HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& cal
     if (x.status() < 200)
         throw Failure(QString::fromLatin1(x.statusLine()));
     const bool success = x.status() < 300;
+    const qint64 startAt = call.resume ? continuation(x, call) : 0;
     const auto announced = x.contentLength();
-    if (success && announced && *announced > static_cast<std::uint64_t>(call.limit))
+    if (success && announced && *announced > static_cast<std::uint64_t>(call.limit - startAt))
         throw Failure(QStringLiteral("Reply body of %1 bytes exceeds the limit of %2 bytes")
-                          .arg(*announced)
+                          .arg(*announced + static_cast<std::uint64_t>(startAt))
                           .arg(call.limit));
-    if (x.bodyFollows())
-        x.readBody(success ? &call.body : nullptr, success ? call.limit : errorBodyCap);
+    if (!call.resume) {
+        call.success = success;
+        call.announced = announced ? static_cast<qint64>(*announced) : -1;
+        call.validator = x.validator();
+    }
+    if (x.bodyFollows()) {
+        call.bodyBegan = true;
+        call.resumedBodyBegan = call.resume.has_value();
+        x.readBody(success ? &call.sink : nullptr, success ? call.limit : errorBodyCap, startAt);
+    }
     return Outcome::Done;
+}
+
+// How much of the body a reply to a resumed request keeps: what had arrived, for a 206 that
+// goes on exactly where the body broke; nothing for a 200, which sends it all again.
+qint64 HttpClient::Impl::continuation(const HttpExchange& x, Call& call) {
+    if (x.status() == 200) {
+        call.sink.restart();
+        return 0;
+    }
+    const auto range = parseContentRange(x.contentRange());
+    const qint64 from = call.resume->offset;
+    const bool sameLength = call.announced < 0 || (range && range->total == call.announced &&
+                                                   range->last == call.announced - 1);
+    if (x.status() == 206 && range && range->first == from && sameLength)
+        return from;
+    throw Failure(QString::fromLatin1(x.statusLine()));
 }
 
 HttpClient::HttpClient(const HttpSettings& settings)
@@ -149,8 +221,8 @@ void HttpClient::setSettings(const HttpSettings& settings) {
     impl_->settings_ = settings;
 }
 
-HttpBody HttpClient::get(const QString& url, qint64 maxBytes) {
-    return impl_->get(url, maxBytes);
+void HttpClient::get(const QString& url, BodySink& sink, qint64 maxBytes) {
+    impl_->get(url, sink, maxBytes);
 }
 
 bool HttpClient::isBusy() const {

@@ -4,7 +4,7 @@
 // host and port, the cookies that replies set, and begin / work / end events while a reply
 // body arrives. Redirects are never followed.
 
-#include "httpbody.h"
+#include "bodysink.h"
 #include "httpsettings.h"
 #include "transferevents.h"
 
@@ -25,11 +25,12 @@ class HttpClient : public TransferEvents {
     // No cap of the call's own: the settings' body limit alone applies.
     static constexpr qint64 anySize = std::numeric_limits<qint64>::max();
 
-    // Fetches url and returns the body of a 2xx reply. Any other reply, a broken, timed-out
-    // or too slow connection, a body over the settings' limit or over maxBytes, and a call
-    // while another is under way (from a click served inside a work event) raise Failure; the
-    // call under way is not disturbed.
-    HttpBody get(const QString& url, qint64 maxBytes = anySize);
+    // Fetches url and sends the body of a 2xx reply into sink as it arrives. A body broken
+    // after its first MiB, when the reply named a validator, is taken up once on a new
+    // connection. Any other reply, a broken, timed-out or too slow connection, a body over
+    // the settings' limit or over maxBytes, and a call while another is under way (from a
+    // click served inside a work event) raise Failure; the call under way is not disturbed.
+    void get(const QString& url, BodySink& sink, qint64 maxBytes = anySize);
 
     bool isBusy() const;
 

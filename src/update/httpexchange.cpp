@@ -1,7 +1,6 @@
 #include "httpexchange.h"
 
 #include "common/failure.h"
-#include "common/guarded.h"
 #include "receivebuffer.h"
 #include "replyparser.h"
 #include "socketerror.h"
@@ -64,6 +63,14 @@ bool HttpExchange::bodyFollows() const {
 
 bool HttpExchange::keepAlive() const {
     return parser_->keep_alive();
+}
+
+QByteArray HttpExchange::validator() const {
+    return parser_->etag.isEmpty() ? parser_->lastModified : parser_->etag;
+}
+
+const QByteArray& HttpExchange::contentRange() const {
+    return parser_->contentRange;
 }
 
 Deadline HttpExchange::readDeadline() const {
@@ -146,26 +153,21 @@ bool HttpExchange::parseBuffered() {
     return false;
 }
 
-void HttpExchange::readBody(HttpBody* store, qint64 limit) {
+void HttpExchange::readBody(BodySink* store, qint64 limit, qint64 startAt) {
     ReplyParser& p = *parser_;
     const auto announced = contentLength();
-    if (store && announced)
-        store->reserve(static_cast<qint64>(*announced));
     p.store = store;
     p.limit = limit;
+    p.received = startAt;
     p.eager(true);
-    if (events_.onWorkBegin)
+    if (startAt == 0 && events_.onWorkBegin)
         runEvent([&] { events_.onWorkBegin(announced ? static_cast<qint64>(*announced) : 0); });
-    runGuarded([&] { readBlocks(); },
-               [&] {
-                   if (events_.onWorkEnd)
-                       events_.onWorkEnd();
-               });
+    readBlocks();
 }
 
 void HttpExchange::readBlocks() {
     ReplyParser& p = *parser_;
-    qint64 reported = 0;
+    qint64 reported = p.received;
     auto lastReport = std::chrono::steady_clock::now();
     const auto report = [&] {
         reported = p.received;
@@ -179,6 +181,8 @@ void HttpExchange::readBlocks() {
         if (!buffer_.empty()) {
             const std::string_view unparsed = buffer_.unparsed();
             buffer_.consume(p.put(asio::const_buffer(unparsed.data(), unparsed.size()), ec));
+            if (p.storeFailure)
+                std::rethrow_exception(p.storeFailure);
             if (p.blockLeft == 0) {
                 if (std::chrono::steady_clock::now() - lastReport >= settings_.workInterval)
                     report();
@@ -198,11 +202,11 @@ void HttpExchange::readBlocks() {
         if (readMore(ec) > 0 && !ec)
             continue;
         if (ec != asio::error::eof)
-            throw Failure(socketFailureText(ec));
+            throw BrokenTransfer(socketFailureText(ec), p.received);
         // Without a length, the body ends where the server closes the connection.
         p.put_eof(ec);
         if (ec)
-            throw Failure(closedGracefullyText());
+            throw BrokenTransfer(closedGracefullyText(), p.received);
     }
     if (p.received > reported)
         report();

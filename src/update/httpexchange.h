@@ -3,6 +3,7 @@
 // request and reads the status line and header fields, the body step reads the body with the
 // transfer events. What carries the bytes is the connection's business.
 
+#include "common/failure.h"
 #include "httpconnection.h"
 #include "httpsettings.h"
 #include "lowspeedcheck.h"
@@ -16,9 +17,21 @@
 #include <optional>
 #include <vector>
 
-class HttpBody;
+class BodySink;
 class ReceiveBuffer;
 class ReplyParser;
+
+// The connection broke in the middle of a body (reset, closed, timed out), after `received`
+// bytes of it.
+class BrokenTransfer : public Failure {
+  public:
+    BrokenTransfer(const QString& message, qint64 received)
+        : Failure(message), received_(received) {}
+    qint64 received() const { return received_; }
+
+  private:
+    qint64 received_;
+};
 
 class HttpExchange {
   public:
@@ -42,11 +55,16 @@ class HttpExchange {
     std::optional<std::uint64_t> contentLength() const;
     bool bodyFollows() const;
     bool keepAlive() const;
+    // The ETag, or else the Last-Modified value; empty when the reply has neither.
+    QByteArray validator() const;
+    const QByteArray& contentRange() const;
 
-    // The body step: begin, work and end events, and the body into store. A null store
-    // throws the body away. Past limit bytes the step fails: with a store as too large,
-    // without one with the status line.
-    void readBody(HttpBody* store, qint64 limit);
+    // The body step: the begin event (unless the body goes on from an earlier part of
+    // startAt bytes), work events counting from startAt, and the body into store. A null
+    // store throws the body away. Past limit bytes in all the step fails: with a store as too
+    // large, without one with the status line. The caller runs the end event. A broken
+    // connection raises BrokenTransfer.
+    void readBody(BodySink* store, qint64 limit, qint64 startAt);
 
   private:
     bool parseBuffered();

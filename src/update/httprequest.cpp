@@ -103,7 +103,8 @@ HttpTarget parseHttpUrl(const QString& url) {
     return t;
 }
 
-QByteArray httpRequestBytes(const HttpTarget& target, const QByteArray& cookies) {
+QByteArray httpRequestBytes(const HttpTarget& target, const QByteArray& cookies,
+                            const std::optional<ResumePoint>& resume) {
     QByteArray r;
     r += "GET " + target.path + " HTTP/1.1\r\n";
     r += "Host: " + target.hostField + "\r\n";
@@ -111,6 +112,33 @@ QByteArray httpRequestBytes(const HttpTarget& target, const QByteArray& cookies)
     r += "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
     if (!cookies.isEmpty())
         r += "Cookie: " + cookies + "\r\n";
+    if (resume) {
+        r += "Range: bytes=" + QByteArray::number(resume->offset) + "-\r\n";
+        r += "If-Range: " + resume->validator + "\r\n";
+    }
     r += "\r\n";
+    return r;
+}
+
+std::optional<ContentRange> parseContentRange(const QByteArray& value) {
+    const QByteArray v = value.trimmed();
+    if (!v.startsWith("bytes "))
+        return std::nullopt;
+    const qsizetype dash = v.indexOf('-');
+    const qsizetype slash = v.indexOf('/');
+    if (dash < 0 || slash < dash)
+        return std::nullopt;
+    bool ok1 = false;
+    bool ok2 = false;
+    ContentRange r;
+    r.first = v.mid(6, dash - 6).trimmed().toLongLong(&ok1);
+    r.last = v.mid(dash + 1, slash - dash - 1).trimmed().toLongLong(&ok2);
+    const QByteArray total = v.mid(slash + 1).trimmed();
+    bool ok3 = total == "*";
+    if (!ok3)
+        r.total = total.toLongLong(&ok3);
+    if (!ok1 || !ok2 || !ok3 || r.first < 0 || r.last < r.first ||
+        (r.total >= 0 && r.last >= r.total))
+        return std::nullopt;
     return r;
 }

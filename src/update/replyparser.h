@@ -1,7 +1,7 @@
 #pragma once
-// Beast's parser for one reply, sending its body into a store (or nowhere) a block at a time.
+// Beast's parser for one reply, sending its body into a sink (or nowhere) a block at a time.
 
-#include "httpbody.h"
+#include "bodysink.h"
 
 #include <QByteArray>
 
@@ -10,6 +10,7 @@
 #include <boost/beast/http/field.hpp>
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 class ReplyParser : public boost::beast::http::basic_parser<false> {
@@ -19,10 +20,14 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
 
     int status = 0;
     std::vector<QByteArray> setCookies;
-    HttpBody* store = nullptr; // null: the body is read and thrown away
-    qint64 limit = 0;          // largest body taken in
-    qint64 received = 0;
+    QByteArray etag;
+    QByteArray lastModified;
+    QByteArray contentRange;
+    BodySink* store = nullptr; // null: the body is read and thrown away
+    qint64 limit = 0;          // largest body taken in, counted with what came before
+    qint64 received = 0;       // body bytes, with those of an earlier part of the same body
     std::size_t blockLeft = blockSize;
+    std::exception_ptr storeFailure; // what the sink raised; the parser stops at it
 
   private:
     using error_code = boost::beast::error_code;
@@ -33,8 +38,15 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
     void on_response_impl(int code, string_view, int, error_code&) override { status = code; }
     void on_field_impl(boost::beast::http::field name, string_view, string_view value,
                        error_code&) override {
+        const QByteArray text(value.data(), static_cast<qsizetype>(value.size()));
         if (name == boost::beast::http::field::set_cookie)
-            setCookies.emplace_back(value.data(), static_cast<qsizetype>(value.size()));
+            setCookies.push_back(text);
+        else if (name == boost::beast::http::field::etag)
+            etag = text;
+        else if (name == boost::beast::http::field::last_modified)
+            lastModified = text;
+        else if (name == boost::beast::http::field::content_range)
+            contentRange = text;
     }
     void on_header_impl(error_code&) override {}
     void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}
@@ -56,8 +68,16 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
             ec = boost::beast::http::error::body_limit;
             return 0;
         }
-        if (store)
-            store->append(body.data(), static_cast<qint64>(n));
+        if (store) {
+            try {
+                store->append(body.data(), static_cast<qint64>(n));
+            } catch (...) {
+                // Beast's parser is not written for exceptions passing through it.
+                storeFailure = std::current_exception();
+                ec = boost::beast::http::error::body_limit;
+                return 0;
+            }
+        }
         received += static_cast<qint64>(n);
         blockLeft -= n;
         return n;

@@ -2,6 +2,8 @@
 // The window's own operations that an installation run calls: in the program the main
 // window, in tests a host built from the same real parts.
 
+#include "downloadfile.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -19,7 +21,8 @@ class UpdateHost {
   public:
     virtual ~UpdateHost() = default;
     // A body over maxBytes fails as too large.
-    virtual void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes) = 0;
+    virtual void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
+                              Durability durability) = 0;
     virtual qint32 KillTask(const QString& exeFileName) = 0;
     virtual void DeleteDirectory(const QString& Name) = 0;
     // Starts a program through the shell, with no arguments, in the current folder.

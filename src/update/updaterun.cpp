@@ -50,9 +50,10 @@ class Run {
     // The package, then its signature beside it.
     void download(const Package& p) {
         const QString signature = QStringLiteral(".minisig");
-        c_.host.DownloadFile(c_.values.BaseUrl + p.name, packagePath(p), fetchlimit::package);
+        c_.host.DownloadFile(c_.values.BaseUrl + p.name, packagePath(p), fetchlimit::package,
+                             Durability::Scratch);
         c_.host.DownloadFile(c_.values.BaseUrl + p.name + signature, packagePath(p) + signature,
-                             fetchlimit::signature);
+                             fetchlimit::signature, Durability::Scratch);
     }
     // Checked before it is opened; installable only once all of it is in place.
     void unpackInto(Package& p, const QString& folder) {
@@ -99,7 +100,8 @@ void Run::start() {
     QString root = c_.values.BaseUrl;
     root.chop(int(qstrlen("2026/")));
     c_.host.DownloadFile(root + QStringLiteral("logo1024.png"),
-                         here() + S + QStringLiteral("logo1024.png"), fetchlimit::logo);
+                         here() + S + QStringLiteral("logo1024.png"), fetchlimit::logo,
+                         Durability::Installed);
 }
 
 void Run::stage1() {
