@@ -21,8 +21,6 @@ class WriteFile {
 
     // Writes all of data.
     [[nodiscard]] int write(const char* data, qint64 size);
-    // Puts the file's data on the disk.
-    [[nodiscard]] int sync();
     // Closes the file, reporting what the close reports.
     int close();
 
@@ -63,6 +61,11 @@ class HeldFolder {
     // Renames name to newName in folder to, replacing a file of that name there.
     [[nodiscard]] int moveTo(const QString& name, const HeldFolder& to,
                              const QString& newName) const;
+
+    // Puts the contents of the file name in this folder on the disk.
+    [[nodiscard]] int flushFile(const QString& name) const;
+    // Puts this folder's entries on the disk.
+    [[nodiscard]] int flush() const;
 
     // Remove a file, or an empty folder; the result is of no interest to the callers.
     void removeFile(const QString& name) const;
