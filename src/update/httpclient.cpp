@@ -16,9 +16,9 @@ namespace {
 constexpr std::size_t receiveBufferSize = std::size_t{256} * 1024;
 // An error reply's page is read and thrown away up to this much; a server that sends more
 // is not waited for.
-constexpr qint64 errorBodyCap = 64 * 1024;
+constexpr qint64 errorBodyCap = qint64{64} * 1024;
 // A body broken after this much is taken up where it broke, once.
-constexpr qint64 resumeAfter = 1024 * 1024;
+constexpr qint64 resumeAfter = qint64{1024} * 1024;
 
 struct BusyFlag {
     explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }

@@ -13,8 +13,8 @@
 // signature is a few hundred bytes, and the logo, which nothing verifies, a picture.
 namespace fetchlimit {
 inline constexpr qint64 package = std::numeric_limits<qint64>::max();
-inline constexpr qint64 signature = 64 * 1024;
-inline constexpr qint64 logo = 16 * 1024 * 1024;
+inline constexpr qint64 signature = qint64{64} * 1024;
+inline constexpr qint64 logo = qint64{16} * 1024 * 1024;
 } // namespace fetchlimit
 
 class UpdateHost {
