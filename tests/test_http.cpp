@@ -8,24 +8,41 @@
 #include "update/cookiejar.h"
 #include "update/downloadfile.h"
 #include "update/httpclient.h"
+#include "update/httprequest.h"
+#include "update/lowspeedcheck.h"
 #include "update/socketerror.h"
 #include "update/transferprogress.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 #include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(ScriptedReply)
+
+// Puts what a row needs in place before the download into dosya.
+using FileSetup = std::function<void(const TempFolder& dir, const QString& dosya)>;
+Q_DECLARE_METATYPE(FileSetup)
+
+// At a moment after the start, bytes arrive, or (with spentMs) time passes in an event.
+struct PaceStep {
+    int atMs;
+    qint64 bytes;
+    int spentMs;
+};
+Q_DECLARE_METATYPE(QList<PaceStep>)
 
 namespace {
 
@@ -103,6 +120,27 @@ class FullListener {
     std::vector<int> fillers_;
 };
 
+// The process may grow by at most headroom bytes of address space while the object lives.
+class AddressSpaceCap {
+  public:
+    explicit AddressSpaceCap(rlim_t headroom) {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly) || ::getrlimit(RLIMIT_AS, &saved_) != 0)
+            qFatal("cannot read the address space size");
+        const auto pages = statm.readAll().split(' ').value(0).toULongLong();
+        rlimit cap = saved_;
+        cap.rlim_cur = pages * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+        if (::setrlimit(RLIMIT_AS, &cap) != 0)
+            qFatal("cannot cap the address space");
+    }
+    ~AddressSpaceCap() { ::setrlimit(RLIMIT_AS, &saved_); }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+  private:
+    rlimit saved_{};
+};
+
 // A port on which nothing listens: bound once by the system's choice, then let go.
 quint16 closedPort() {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -125,9 +163,24 @@ class TestHttp : public QObject {
     void download_data();
     void download();
     void eventsInOrder();
+    void callCap_data();
+    void callCap();
+    void lowSpeedWindows_data();
+    void lowSpeedWindows();
+    void lowSpeed_data();
+    void lowSpeed();
     void progressHandlers_data();
     void progressHandlers();
+    void urlParts_data();
+    void urlParts();
+    void urlErrors_data();
+    void urlErrors();
+    void requestBytes_data();
+    void requestBytes();
     void exactRequestBytes();
+    void resume_data();
+    void resume();
+    void bodyLargerThanAddressSpaceCap();
     void connectionReuse_data();
     void connectionReuse();
     void noRetryOnceReplyBegan();
@@ -217,6 +270,31 @@ void TestHttp::download_data() {
         << ScriptedReply(replyHead("200 OK", {"Content-Length: 1000"}) + pattern(100)).stall()
         << noLimit << 0 << old << QStringLiteral("Socket Error # 10060\r\nConnection timed out.")
         << old << QStringList{"% 0", "% 100"} << 1000;
+    QTest::newRow("garbage status line")
+        << ScriptedReply("garbage\r\n\r\n") << noLimit << 0 << old
+        << QStringLiteral("Invalid reply from the server: bad version") << old << QStringList{}
+        << 100;
+    QTest::newRow("over-long header")
+        << ScriptedReply(replyHead("200 OK", {"X-Filler: " + QByteArray(70000, 'a')})) << noLimit
+        << 0 << old << QStringLiteral("Invalid reply from the server: header limit exceeded") << old
+        << QStringList{} << 100;
+    // The page is not waited for past its first 64 KiB.
+    QTest::newRow("endless error page")
+        << ScriptedReply(replyHead("500 Internal Server Error", {"Content-Length: 1073741824"}) +
+                         pattern(1024 * 1024))
+               .stall()
+        << noLimit << 0 << old << QStringLiteral("HTTP/1.1 500 Internal Server Error") << old
+        << QStringList{"% 0", "% 65536", "% 100"} << 1073741824;
+    QTest::newRow("endless chunked error page")
+        << ScriptedReply(replyHead("503 Busy", {"Transfer-Encoding: chunked"}) +
+                         chunkedBody({pattern(300000), pattern(300000)}).chopped(5))
+               .stall()
+        << noLimit << 0 << QByteArray() << QStringLiteral("HTTP/1.1 503 Busy") << QByteArray()
+        << QStringList{"% 0", "% 0", "% 100"} << 0;
+    QTest::newRow("error page of 64 KiB read whole")
+        << ScriptedReply(lengthReply(pattern(65536), "404 Not Found")) << noLimit << 0 << old
+        << QStringLiteral("HTTP/1.1 404 Not Found") << old << QStringList{"% 0", "% 65536", "% 100"}
+        << 65536;
     QTest::newRow("stalls before the reply")
         << ScriptedReply().stall() << noLimit << 0 << QByteArray()
         << QStringLiteral("Socket Error # 10060\r\nConnection timed out.") << QByteArray()
@@ -288,6 +366,129 @@ void TestHttp::eventsInOrder() {
                                          "messages", "progress-text % 100"}));
 }
 
+void TestHttp::callCap_data() {
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<qint64>("settingsLimit");
+    QTest::addColumn<QString>("message");
+    const qint64 noLimit = 2147483647;
+    QTest::newRow("announced over the call's cap")
+        << ScriptedReply(lengthReply(pattern(65537))) << noLimit
+        << QStringLiteral("Reply body of 65537 bytes exceeds the limit of 65536 bytes");
+    QTest::newRow("chunked over the call's cap")
+        << ScriptedReply(replyHead("200 OK", {"Transfer-Encoding: chunked"}) +
+                         chunkedBody({pattern(40000), pattern(40000)}))
+        << noLimit << QStringLiteral("Reply body exceeds the limit of 65536 bytes");
+    QTest::newRow("at the call's cap")
+        << ScriptedReply(lengthReply(pattern(65536))) << noLimit << QString();
+    QTest::newRow("settings lower than the call's cap")
+        << ScriptedReply(lengthReply(pattern(2000))) << qint64(1000)
+        << QStringLiteral("Reply body of 2000 bytes exceeds the limit of 1000 bytes");
+}
+
+void TestHttp::callCap() {
+    QFETCH(ScriptedReply, reply);
+    QFETCH(qint64, settingsLimit);
+    QFETCH(QString, message);
+    TempFolder dir;
+    const QString dosya = dir.file(QStringLiteral("tavlin.rar.minisig"));
+    ScriptedHttpServer server;
+    server.expect("/2026/tavlin.rar.minisig", reply);
+    HttpSettings settings = quickSettings();
+    settings.maxBodyBytes = settingsLimit;
+    HttpClient http(settings);
+
+    QCOMPARE(failureOf(
+                 [&] { DownloadFile(http, server.url("/2026/tavlin.rar.minisig"), dosya, 65536); }),
+             message);
+    QCOMPARE(QFile::exists(dosya), message.isEmpty());
+}
+
+void TestHttp::lowSpeedWindows_data() {
+    QTest::addColumn<qint64>("limit"); // bytes in every 1000 ms
+    QTest::addColumn<QList<PaceStep>>("steps");
+    QTest::addColumn<int>("failsAt");    // index of the step found too slow, -1 for none
+    QTest::addColumn<int>("deadlineMs"); // after the last step that passed
+    QTest::newRow("enough in every window")
+        << qint64(100) << QList<PaceStep>{{500, 100, 0}, {1500, 100, 0}, {2500, 100, 0}} << -1
+        << 4000;
+    QTest::newRow("a window short")
+        << qint64(100) << QList<PaceStep>{{500, 50, 0}, {1200, 10, 0}} << 1 << 1000;
+    QTest::newRow("a full window, then an empty one")
+        << qint64(100) << QList<PaceStep>{{100, 200, 0}, {2100, 10, 0}} << 1 << 2000;
+    QTest::newRow("time in an event moves the windows")
+        << qint64(100) << QList<PaceStep>{{100, 200, 0}, {100, 0, 2000}, {2100, 10, 0}} << -1
+        << 4000;
+    QTest::newRow("limit 0: never too slow")
+        << qint64(0) << QList<PaceStep>{{100, 0, 0}, {90000, 0, 0}} << -1 << -1;
+}
+
+void TestHttp::lowSpeedWindows() {
+    QFETCH(qint64, limit);
+    QFETCH(QList<PaceStep>, steps);
+    QFETCH(int, failsAt);
+    QFETCH(int, deadlineMs);
+    const auto start = LowSpeedCheck::Clock::time_point() + std::chrono::hours(1);
+    LowSpeedCheck pace(limit, 1000ms, start);
+    int failed = -1;
+    for (int i = 0; i < steps.size() && failed < 0; ++i) {
+        const PaceStep& s = steps[i];
+        if (s.spentMs > 0)
+            pace.exclude(std::chrono::milliseconds(s.spentMs));
+        else if (!pace.received(s.bytes, start + std::chrono::milliseconds(s.atMs)))
+            failed = i;
+    }
+    QCOMPARE(failed, failsAt);
+    if (failed < 0)
+        QCOMPARE(pace.deadline(), deadlineMs < 0 ? LowSpeedCheck::Clock::time_point::max()
+                                                 : start + std::chrono::milliseconds(deadlineMs));
+}
+
+void TestHttp::lowSpeed_data() {
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<int>("firstEventMs"); // time the first work event takes
+    QTest::addColumn<bool>("tooSlow");
+    ScriptedReply body(replyHead("200 OK", {"Content-Length: 100000"}));
+    for (int i = 0; i < 40; ++i)
+        body.send(pattern(10)).pause(100);
+    QTest::newRow("trickling body") << body.stall() << 0 << true;
+    ScriptedReply header;
+    for (char c : replyHead("200 OK", {"Content-Length: 10"}))
+        header.send(QByteArray(1, c)).pause(100);
+    QTest::newRow("trickling header") << header.stall() << 0 << true;
+    // Two windows pass inside the first work event (a message box the operator leaves open).
+    ScriptedReply steady(replyHead("200 OK", {"Content-Length: 524288"}));
+    for (int i = 0; i < 8; ++i)
+        steady.send(pattern(65536)).pause(100);
+    QTest::newRow("time in a work event is not the transfer's") << steady << 2500 << false;
+}
+
+void TestHttp::lowSpeed() {
+    QFETCH(ScriptedReply, reply);
+    QFETCH(int, firstEventMs);
+    QFETCH(bool, tooSlow);
+    TempFolder dir;
+    ScriptedHttpServer server;
+    server.expect("/2026/tavlin.rar", reply);
+    HttpSettings settings = quickSettings();
+    settings.lowSpeedBytes = 4096;
+    settings.lowSpeedTime = std::chrono::seconds(1);
+    HttpClient http(settings);
+    RecordingWindow window;
+    bindTransferProgress(http, window);
+    window.onProcessMessages = [&](int call) {
+        if (call == 1)
+            QThread::msleep(static_cast<unsigned long>(firstEventMs));
+    };
+    const QString url = server.url("/2026/tavlin.rar");
+
+    QCOMPARE(runDownload(http, url, dir.file(QStringLiteral("tavlin.rar"))),
+             tooSlow ? QStringLiteral("The transfer of \"%1\" is too slow: fewer than 4096 "
+                                      "bytes arrived in 1 s")
+                           .arg(url)
+                     : QString());
+    QCOMPARE(dir.exists(QStringLiteral("tavlin.rar")), !tooSlow);
+}
+
 void TestHttp::progressHandlers_data() {
     QTest::addColumn<qint64>("workCountMax");
     QTest::addColumn<qint64>("workCount");
@@ -322,6 +523,107 @@ void TestHttp::progressHandlers() {
     QCOMPARE(window.progressPos, text.mid(2).toInt());
 }
 
+void TestHttp::urlParts_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QByteArray>("hostField");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QByteArray>("path");
+    QTest::newRow("port 80 left out of Host")
+        << "http://update.example:80/2026/"
+        << "update.example" << QByteArray("update.example") << 80 << QByteArray("/2026/");
+    QTest::newRow("scheme in capitals, other port")
+        << "HTTP://Update.Example:8080/a"
+        << "Update.Example" << QByteArray("Update.Example:8080") << 8080 << QByteArray("/a");
+    QTest::newRow("no path") << "http://h"
+                             << "h" << QByteArray("h") << 80 << QByteArray("/");
+    QTest::newRow("query without a path") << "http://h?v=1"
+                                          << "h" << QByteArray("h") << 80 << QByteArray("/?v=1");
+    QTest::newRow("user information and fragment dropped")
+        << "http://ad:pw@h:81/p?q=1#part"
+        << "h" << QByteArray("h:81") << 81 << QByteArray("/p?q=1");
+    QTest::newRow("IPv6 with port")
+        << "http://[::1]:8080/x"
+        << "::1" << QByteArray("[::1]:8080") << 8080 << QByteArray("/x");
+    QTest::newRow("IPv6 without port")
+        << "http://[fe80::1]/x"
+        << "fe80::1" << QByteArray("[fe80::1]") << 80 << QByteArray("/x");
+    QTest::newRow("blanks and non-ASCII escaped")
+        << QStringLiteral("http://h/2026/yeni dosyaı.rar") << "h" << QByteArray("h") << 80
+        << QByteArray("/2026/yeni%20dosya%C4%B1.rar");
+}
+
+void TestHttp::urlParts() {
+    QFETCH(QString, url);
+    QFETCH(QString, host);
+    QFETCH(QByteArray, hostField);
+    QFETCH(int, port);
+    QFETCH(QByteArray, path);
+    const HttpTarget t = parseHttpUrl(url);
+    QCOMPARE(t.host, host);
+    QCOMPARE(t.hostField, hostField);
+    QCOMPARE(int(t.port), port);
+    QCOMPARE(t.path, path);
+}
+
+void TestHttp::urlErrors_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("message");
+    const auto invalid = [](const char* url) {
+        QTest::newRow(url) << QString::fromLatin1(url)
+                           << QStringLiteral("Invalid URL: \"%1\"").arg(QLatin1String(url));
+    };
+    invalid("");
+    invalid("update.example/2026/");
+    invalid("http:/update.example/");
+    invalid("http://");
+    invalid("http:///2026/");
+    invalid("http://:8080/");
+    invalid("http://user@/");
+    invalid("http://h:0/");
+    invalid("http://h:65536/");
+    invalid("http://h:-1/");
+    invalid("http://h:80x/");
+    invalid("http://h:port/");
+    invalid("http://[::1/");
+    invalid("http://[::1]x/");
+    invalid("http://[::1]8080/");
+    invalid("http://[]/");
+    invalid("http://[::1]:99999/");
+    for (const char* url : {"https://update.example/2026/", "ftp://update.example/", "file:///x"})
+        QTest::newRow(url) << QString::fromLatin1(url)
+                           << QStringLiteral("Only plain http URLs can be fetched: \"%1\"")
+                                  .arg(QLatin1String(url));
+}
+
+void TestHttp::urlErrors() {
+    QFETCH(QString, url);
+    QFETCH(QString, message);
+    QCOMPARE(failureOf([&] { parseHttpUrl(url); }), message);
+}
+
+void TestHttp::requestBytes_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("cookies");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray rest =
+        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
+        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+    QTest::newRow("port 80, no cookies")
+        << "http://update.example/2026/tavlin.rar" << QByteArray()
+        << "GET /2026/tavlin.rar HTTP/1.1\r\nHost: update.example\r\n" + rest + "\r\n";
+    QTest::newRow("cookies last") << "http://h:8080/logo1024.png" << QByteArray("a=1; b=2")
+                                  << "GET /logo1024.png HTTP/1.1\r\nHost: h:8080\r\n" + rest +
+                                         "Cookie: a=1; b=2\r\n\r\n";
+}
+
+void TestHttp::requestBytes() {
+    QFETCH(QString, url);
+    QFETCH(QByteArray, cookies);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(httpRequestBytes(parseHttpUrl(url), cookies), bytes);
+}
+
 void TestHttp::exactRequestBytes() {
     TempFolder dir;
     ScriptedHttpServer server;
@@ -342,6 +644,123 @@ void TestHttp::exactRequestBytes() {
     QCOMPARE(requests.size(), 2);
     QCOMPARE(requests[0].bytes, "GET /2026/dll.rar?v=2 HTTP/1.1\r\n" + host + rest);
     QCOMPARE(requests[1].bytes, "GET /2026/yeni%20dosya%C4%B1.rar HTTP/1.1\r\n" + host + rest);
+}
+
+void TestHttp::resume_data() {
+    QTest::addColumn<QByteArray>("validator"); // field of the first reply, empty for none
+    QTest::addColumn<bool>("closeInsteadOfReset");
+    QTest::addColumn<ScriptedReply>("second"); // no steps: no second request expected
+    QTest::addColumn<QByteArray>("ifRange");
+    QTest::addColumn<bool>("completes");
+    QTest::addColumn<int>("begins"); // begin events
+    const QByteArray body = pattern(4 * 1024 * 1024);
+    const QByteArray rest = body.mid(2 * 1024 * 1024);
+    const QByteArray partial =
+        replyHead("206 Partial Content",
+                  {"Content-Length: 2097152", "Content-Range: bytes 2097152-4194303/4194304"}) +
+        rest;
+    const QByteArray etag = "ETag: \"v1\"";
+    const QByteArray lastModified = "Last-Modified: Thu, 01 Jan 2026 00:00:00 GMT";
+    QTest::newRow("206 appended") << etag << false << ScriptedReply(partial) << QByteArray("\"v1\"")
+                                  << true << 1;
+    QTest::newRow("206 after a close")
+        << etag << true << ScriptedReply(partial) << QByteArray("\"v1\"") << true << 1;
+    QTest::newRow("Last-Modified without ETag")
+        << lastModified << false << ScriptedReply(partial)
+        << QByteArray("Thu, 01 Jan 2026 00:00:00 GMT") << true << 1;
+    QTest::newRow("200 starts again")
+        << etag << false << ScriptedReply(lengthReply(body)) << QByteArray("\"v1\"") << true << 2;
+    QTest::newRow("416 fails as the break did")
+        << etag << false
+        << ScriptedReply(replyHead("416 Range Not Satisfiable", {"Content-Length: 0"}))
+        << QByteArray("\"v1\"") << false << 1;
+    QTest::newRow("206 from elsewhere fails as the break did")
+        << etag << false
+        << ScriptedReply(
+               replyHead("206 Partial Content",
+                         {"Content-Length: 4194304", "Content-Range: bytes 0-4194303/4194304"}) +
+               body)
+        << QByteArray("\"v1\"") << false << 1;
+    QTest::newRow("no validator, no resume")
+        << QByteArray() << false << ScriptedReply() << QByteArray() << false << 1;
+}
+
+void TestHttp::resume() {
+    QFETCH(QByteArray, validator);
+    QFETCH(bool, closeInsteadOfReset);
+    QFETCH(ScriptedReply, second);
+    QFETCH(QByteArray, ifRange);
+    QFETCH(bool, completes);
+    QFETCH(int, begins);
+    const QByteArray body = pattern(4 * 1024 * 1024);
+    QList<QByteArray> fields{"Content-Length: 4194304"};
+    if (!validator.isEmpty())
+        fields << validator;
+    ScriptedReply first(replyHead("200 OK", fields) + body.left(2 * 1024 * 1024));
+    closeInsteadOfReset ? first.close() : first.reset();
+    TempFolder dir;
+    const QByteArray old = "old contents";
+    dir.write(QStringLiteral("tavlin.rar"), old);
+    ScriptedHttpServer server;
+    server.expect("/2026/tavlin.rar", first);
+    if (!second.steps().empty())
+        server.expect("/2026/tavlin.rar", second);
+    HttpClient http(quickSettings());
+    RecordingWindow window;
+    bindTransferProgress(http, window);
+
+    const QString message =
+        runDownload(http, server.url("/2026/tavlin.rar"), dir.file(QStringLiteral("tavlin.rar")));
+
+    QCOMPARE(message, completes ? QString()
+                      : closeInsteadOfReset
+                          ? closedGracefully
+                          : QStringLiteral("Socket Error # 10054\r\nConnection reset by peer."));
+    QCOMPARE(dir.read(QStringLiteral("tavlin.rar")), completes ? body : old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"tavlin.rar"});
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), second.steps().empty() ? 1 : 2);
+    if (requests.size() == 2)
+        QVERIFY(requests[1].bytes.endsWith("User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
+                                           "Range: bytes=2097152-\r\nIf-Range: " +
+                                           ifRange + "\r\n\r\n"));
+    QCOMPARE(window.filtered(QStringLiteral("progress-max")).size(), begins);
+    const QStringList texts = window.filtered(QStringLiteral("progress-text"));
+    QCOMPARE(texts.count(QStringLiteral("progress-text % 100")), 1);
+    if (completes)
+        QCOMPARE(texts.mid(texts.size() - 2),
+                 (QStringList{"progress-text % 4194304", "progress-text % 100"}));
+}
+
+void TestHttp::bodyLargerThanAddressSpaceCap() {
+    const QByteArray block = pattern(64 * 1024);
+    const qint64 blocks = 8192; // 512 MiB, twice what the process may take
+    TempFolder dir;
+    const QString dosya = dir.file(QStringLiteral("tavlin.rar"));
+    ScriptedHttpServer server;
+    server.expect("/2026/tavlin.rar",
+                  ScriptedReply(replyHead("200 OK", {"Content-Length: " +
+                                                     QByteArray::number(blocks * block.size())}))
+                      .repeat(block, blocks));
+    HttpSettings settings = quickSettings();
+    settings.readTimeout = 20s; // the machine may be busy
+    settings.workInterval = 20ms;
+    HttpClient http(settings);
+    RecordingWindow window;
+    bindTransferProgress(http, window);
+    QString message;
+    {
+        AddressSpaceCap cap(256 * 1024 * 1024);
+        message = runDownload(http, server.url("/2026/tavlin.rar"), dosya);
+    }
+    QCOMPARE(message, QString());
+    QCOMPARE(QFileInfo(dosya).size(), blocks * block.size());
+    QFile file(dosya);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    for (qint64 i = 0; i < blocks; ++i)
+        if (file.read(block.size()) != block)
+            QFAIL(qPrintable(QStringLiteral("block %1 differs").arg(i)));
 }
 
 void TestHttp::connectionReuse_data() {
@@ -505,44 +924,45 @@ void TestHttp::connectTimeout() {
 }
 
 void TestHttp::fileFailures_data() {
-    QTest::addColumn<QString>("setup");
+    QTest::addColumn<FileSetup>("setup");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("reason");
     QTest::addColumn<bool>("needsUnprivileged");
-    QTest::newRow("missing folder") << ""
-                                    << "eksik/tavlin.rar"
-                                    << "No such file or directory" << false;
-    QTest::newRow("a folder in the way") << "folder"
-                                         << "tavlin.rar"
-                                         << "Is a directory" << false;
-    QTest::newRow("read-only file") << "read-only file"
-                                    << "tavlin.rar"
-                                    << "Permission denied" << true;
-    QTest::newRow("read-only folder") << "read-only folder"
-                                      << "ro/tavlin.rar"
-                                      << "Permission denied" << true;
+    QTest::addColumn<bool>("keepsOld");
+    const QByteArray old = "old contents";
+    QTest::newRow("missing folder")
+        << FileSetup([](const TempFolder&, const QString&) {}) << "eksik/tavlin.rar"
+        << "No such file or directory" << false << false;
+    QTest::newRow("a folder in the way")
+        << FileSetup([](const TempFolder&, const QString& dosya) { QVERIFY(QDir().mkpath(dosya)); })
+        << "tavlin.rar"
+        << "Is a directory" << false << false;
+    QTest::newRow("read-only file")
+        << FileSetup([old](const TempFolder& dir, const QString& dosya) {
+               dir.write(QStringLiteral("tavlin.rar"), old);
+               QVERIFY(QFile::setPermissions(dosya, QFile::ReadOwner));
+           })
+        << "tavlin.rar"
+        << "Permission denied" << true << true;
+    QTest::newRow("read-only folder") << FileSetup([old](const TempFolder& dir, const QString&) {
+        dir.write(QStringLiteral("ro/tavlin.rar"), old);
+        QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("ro")),
+                                      QFile::ReadOwner | QFile::ExeOwner));
+    }) << "ro/tavlin.rar"
+                                      << "Permission denied" << true << true;
 }
 
 void TestHttp::fileFailures() {
-    QFETCH(QString, setup);
+    QFETCH(FileSetup, setup);
     QFETCH(QString, target);
     QFETCH(QString, reason);
     QFETCH(bool, needsUnprivileged);
+    QFETCH(bool, keepsOld);
     if (needsUnprivileged && runningAsRoot())
         QSKIP("root may write anywhere; run as an unprivileged user");
     TempFolder dir;
     const QString dosya = dir.file(target);
-    const QByteArray old = "old contents";
-    if (setup == QLatin1String("folder")) {
-        QVERIFY(QDir().mkpath(dosya));
-    } else if (setup == QLatin1String("read-only file")) {
-        dir.write(target, old);
-        QVERIFY(QFile::setPermissions(dosya, QFile::ReadOwner));
-    } else if (setup == QLatin1String("read-only folder")) {
-        dir.write(target, old);
-        QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("ro")),
-                                      QFile::ReadOwner | QFile::ExeOwner));
-    }
+    setup(dir, dosya);
     ScriptedHttpServer server;
     server.expect("/2026/tavlin.rar", lengthReply(pattern(3000)));
     HttpClient http(quickSettings());
@@ -554,8 +974,8 @@ void TestHttp::fileFailures() {
     // The whole body came in before the file was tried.
     QCOMPARE(window.filtered(QStringLiteral("progress-text")).join(QLatin1Char('|')),
              QStringLiteral("progress-text % 0|progress-text % 3000|progress-text % 100"));
-    if (setup.startsWith(QLatin1String("read-only")))
-        QCOMPARE(fileBytes(dosya), old);
+    if (keepsOld)
+        QCOMPARE(fileBytes(dosya), QByteArray("old contents"));
 }
 
 void TestHttp::writeFailureKeepsOldFile() {

@@ -250,10 +250,11 @@ void TForm1::Button4Click() {
     housekeeping::archiveLegacyFiles(*this, values_);
 }
 
-void TForm1::DownloadFile(const QString& url, const QString& dosya) {
+void TForm1::DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
+                          Durability durability) {
     IdHTTP1.onWorkBegin = [this](qint64 max) { runHandler([&] { IdHTTP1WorkBegin(max); }); };
     IdHTTP1.onWork = [this](qint64 count) { runHandler([&] { IdHTTP1Work(count); }); };
-    ::DownloadFile(IdHTTP1, url, dosya);
+    ::DownloadFile(IdHTTP1, url, dosya, maxBytes, durability);
 }
 
 void TForm1::IdHTTP1WorkBegin(qint64 AWorkCountMax) {

@@ -83,7 +83,8 @@ class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
     std::unique_ptr<I7zInArchive> Arch;
 
     // Operations of the window that the tools call (UpdateHost).
-    void DownloadFile(const QString& url, const QString& dosya) override;
+    void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
+                      Durability durability) override;
     qint32 KillTask(const QString& exeFileName) override;
     void DeleteDirectory(const QString& Name) override;
     void startProgram(const QString& path) override;

@@ -1,8 +1,8 @@
 #include "filecopy.h"
 
 #include "fileinfo.h"
+#include "replacementfile.h"
 #include "uniquefd.h"
-#include "writeall.h"
 
 #include <QFile>
 
@@ -21,7 +21,7 @@ CopyResult failed(int error) {
     return {error, systemErrorText(error)};
 }
 
-int copyBytes(int from, int to) {
+int copyBytes(int from, ReplacementFile& to) {
     std::array<char, std::size_t{64} * 1024> buf;
     for (;;) {
         const ssize_t n = ::read(from, buf.data(), buf.size());
@@ -32,33 +32,16 @@ int copyBytes(int from, int to) {
                 continue;
             return errno;
         }
-        if (const int error = writeAll(to, buf.data(), n))
+        if (const int error = to.write(buf.data(), n))
             return error;
     }
 }
-
-// Removes the temporary file unless it has been renamed into place.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(QByteArray path) : path_(std::move(path)) {}
-    ~TemporaryFile() {
-        if (!path_.isEmpty())
-            ::unlink(path_.constData());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    void keep() { path_.clear(); }
-
-  private:
-    QByteArray path_;
-};
 
 } // namespace
 
 CopyResult copyFileReplacing(const QString& source, const QString& destination) {
     const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(destination);
-    if (from.isEmpty() || to.isEmpty())
+    if (from.isEmpty())
         return failed(ENOENT);
 
     UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
@@ -72,28 +55,18 @@ CopyResult copyFileReplacing(const QString& source, const QString& destination) 
     if (!S_ISREG(st.st_mode))
         return failed(EINVAL);
 
-    const qsizetype slash = to.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : to.left(slash + 1);
-    QByteArray temporaryPath = folder + ".tvcopy-XXXXXX";
-    UniqueFd out(::mkostemp(temporaryPath.data(), O_CLOEXEC));
-    if (!out.valid())
-        return failed(errno);
-    TemporaryFile temporary(temporaryPath);
-
-    if (const int error = copyBytes(in.get(), out.get()))
+    ReplacementFile out;
+    if (const int error = ReplacementFile::create(destination, out))
         return failed(error);
-    if (::fchmod(out.get(), st.st_mode & 0777) != 0 || ::fsync(out.get()) != 0)
-        return failed(errno);
-    if (::close(out.release()) != 0)
-        return failed(errno);
-    if (::rename(temporaryPath.constData(), to.constData()) != 0)
-        return failed(errno);
-    temporary.keep();
-
-    // The rename itself must reach the disk before the caller may delete the source.
-    UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid() && ::fsync(dir.get()) != 0 && errno != EINVAL)
-        return failed(errno);
+    if (const int error = copyBytes(in.get(), out))
+        return failed(error);
+    if (const int error = out.setMode(st.st_mode))
+        return failed(error);
+    // The copy and its rename reach the disk before the caller may delete the source.
+    if (const int error = out.flush())
+        return failed(error);
+    if (const int error = out.replace(true))
+        return failed(error);
     return {};
 }
 

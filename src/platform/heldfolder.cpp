@@ -51,10 +51,6 @@ int WriteFile::write(const char* data, qint64 size) {
     return writeAll(fd_, data, size);
 }
 
-int WriteFile::sync() {
-    return ::fdatasync(fd_) == 0 ? 0 : errno;
-}
-
 int WriteFile::close() {
     if (fd_ < 0)
         return 0;
@@ -163,6 +159,19 @@ int HeldFolder::moveTo(const QString& name, const HeldFolder& to, const QString&
     if (::renameat(fd_, native(name).constData(), to.fd_, native(newName).constData()) != 0)
         return errno;
     return 0;
+}
+
+int HeldFolder::flushFile(const QString& name) const {
+    const int fd = ::openat(fd_, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int result = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return result;
+}
+
+int HeldFolder::flush() const {
+    return ::fsync(fd_) == 0 || errno == EINVAL ? 0 : errno;
 }
 
 int HeldFolder::removeFile(const QString& name) const {

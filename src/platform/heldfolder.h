@@ -21,8 +21,6 @@ class WriteFile {
 
     // Writes all of data.
     [[nodiscard]] int write(const char* data, qint64 size);
-    // Puts the file's data on the disk.
-    [[nodiscard]] int sync();
     // Closes the file, reporting what the close reports.
     int close();
 
@@ -71,6 +69,11 @@ class HeldFolder {
     // Renames name to newName in folder to, replacing a file of that name there.
     [[nodiscard]] int moveTo(const QString& name, const HeldFolder& to,
                              const QString& newName) const;
+
+    // Puts the contents of the file name in this folder on the disk.
+    [[nodiscard]] int flushFile(const QString& name) const;
+    // Puts this folder's entries on the disk.
+    [[nodiscard]] int flush() const;
 
     // Remove a file or a link (as the link itself), or an empty folder.
     int removeFile(const QString& name) const;

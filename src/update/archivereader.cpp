@@ -8,6 +8,9 @@
 #include "platform/utf8locale.h"
 #include "rar5headers.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <zlib.h>
@@ -70,9 +73,13 @@ class Extraction {
 
     // Checks every place first, so that a file that cannot be placed leaves the target alone,
     // then renames the files into place in the archive's order (a later entry of the same name
-    // replaces an earlier one).
+    // replaces an earlier one). Files of the installation are first flushed all together, and
+    // their folders after the renames.
     void placeAll() {
         checkPlaces();
+        const bool installed = installsFiles();
+        if (installed)
+            flushStaged();
         for (const Staged& f : files_) {
             const platform::HeldFolder* folder = &target_;
             platform::HeldFolder sub;
@@ -85,10 +92,28 @@ class Extraction {
             }
             if (const int e = staging_.moveTo(f.stagedName, *folder, f.path.last()))
                 fail(f.entryName, platform::systemErrorText(e));
+            if (installed && f.path.size() > 1)
+                (void)folder->flush();
         }
+        if (installed)
+            (void)target_.flush();
     }
 
   private:
+    // What is unpacked beside its own package (into its folder or below) is scratch like the
+    // package; anything else lands in the installation.
+    bool installsFiles() const {
+        const QString package = QFileInfo(QDir::cleanPath(archivePath_)).absolutePath();
+        const QString target = QDir::cleanPath(targetPath_);
+        return target != package && !target.startsWith(package + QLatin1Char('/'));
+    }
+
+    void flushStaged() const {
+        for (const Staged& f : files_)
+            if (const int e = staging_.flushFile(f.stagedName))
+                fail(f.entryName, platform::systemErrorText(e));
+    }
+
     struct Staged {
         QString entryName;
         QStringList path; // folders and file name below the target
@@ -276,9 +301,6 @@ void RarArchiveReader::extractEntries(Extraction& extraction) {
                 failEntry(name, platform::systemErrorText(e));
             written += n;
         }
-        // Only whole files on the disk may replace the files that are there.
-        if (const int e = out.sync())
-            failEntry(name, platform::systemErrorText(e));
         if (const int e = out.close())
             failEntry(name, platform::systemErrorText(e));
         if (archive_entry_size_is_set(entry_) && written != archive_entry_size(entry_))

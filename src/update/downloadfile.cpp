@@ -1,11 +1,13 @@
 #include "downloadfile.h"
 
 #include "common/failure.h"
-#include "httpclient.h"
+#include "platform/fileinfo.h"
+#include "platform/replacementfile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <optional>
 
 namespace {
 
@@ -13,26 +15,59 @@ Failure cannotCreate(const QString& dosya, const QString& reason) {
     return Failure(QStringLiteral("Cannot create file \"%1\". %2").arg(dosya, reason));
 }
 
-void writeWholeFile(const QString& dosya, const HttpBody& body) {
-    // A file that may not be written keeps the operator's intent: it is not replaced, even
-    // where its folder would allow putting a new file in its place.
-    if (QFileInfo::exists(dosya)) {
-        QFile probe(dosya);
-        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
-            throw cannotCreate(dosya, probe.errorString());
-    }
-    QSaveFile file(dosya);
-    if (!file.open(QIODevice::WriteOnly))
-        throw cannotCreate(dosya, file.errorString());
-    if (!body.writeTo(file) || !file.commit()) {
-        file.cancelWriting();
-        throw Failure(QStringLiteral("Stream write error"));
-    }
+Failure streamWriteError() {
+    return Failure(QStringLiteral("Stream write error"));
 }
+
+// The body into the temporary file beside dosya. A file that cannot be made is reported only
+// once the whole body has arrived, as it always was; until then the bytes are let go.
+class FileSink final : public BodySink {
+  public:
+    explicit FileSink(const QString& dosya) : dosya_(dosya) {
+        // A file that may not be written keeps the operator's intent: it is not replaced,
+        // even where its folder would allow putting a new file in its place.
+        if (QFileInfo::exists(dosya)) {
+            QFile probe(dosya);
+            if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) {
+                refused_ = cannotCreate(dosya, probe.errorString());
+                return;
+            }
+        }
+        if (const int e = platform::ReplacementFile::create(dosya, file_))
+            refused_ = cannotCreate(dosya, platform::systemErrorText(e));
+    }
+
+    void append(const char* data, qint64 size) override {
+        if (!refused_ && file_.write(data, size) != 0)
+            throw streamWriteError();
+    }
+
+    void restart() override {
+        if (!refused_ && file_.truncate() != 0)
+            throw streamWriteError();
+    }
+
+    void commit(Durability durability) {
+        if (refused_)
+            throw *refused_;
+        const bool installed = durability == Durability::Installed;
+        if (installed && file_.flush() != 0)
+            throw streamWriteError();
+        if (const int e = file_.replace(installed))
+            throw cannotCreate(dosya_, platform::systemErrorText(e));
+    }
+
+  private:
+    QString dosya_;
+    platform::ReplacementFile file_;
+    std::optional<Failure> refused_;
+};
 
 } // namespace
 
-void DownloadFile(HttpClient& http, const QString& url, const QString& dosya) {
-    const HttpBody body = http.get(url);
-    writeWholeFile(dosya, body);
+void DownloadFile(HttpClient& http, const QString& url, const QString& dosya, qint64 maxBytes,
+                  Durability durability) {
+    FileSink sink(dosya);
+    http.get(url, sink, maxBytes);
+    sink.commit(durability);
 }

@@ -4,16 +4,16 @@
 // host and port, the cookies that replies set, and begin / work / end events while a reply
 // body arrives. Redirects are never followed.
 
-#include "httpbody.h"
+#include "bodysink.h"
 #include "httpsettings.h"
+#include "transferevents.h"
 
 #include <QString>
-#include <QtGlobal>
 
-#include <functional>
+#include <limits>
 #include <memory>
 
-class HttpClient {
+class HttpClient : public TransferEvents {
   public:
     explicit HttpClient(const HttpSettings& settings = {});
     ~HttpClient();
@@ -21,19 +21,16 @@ class HttpClient {
     HttpClient& operator=(const HttpClient&) = delete;
 
     void setSettings(const HttpSettings& settings);
-    const HttpSettings& settings() const;
 
-    // Transfer events of a reply body; any may be left empty. They run on the calling thread
-    // while no network wait is under way, so they may process window messages. A reply
-    // without a body (announced length 0, 204, 304) has none.
-    std::function<void(qint64 workCountMax)> onWorkBegin; // announced length, or 0
-    std::function<void(qint64 workCount)> onWork;         // body bytes so far
-    std::function<void()> onWorkEnd;                      // also when the body failed
+    // No cap of the call's own: the settings' body limit alone applies.
+    static constexpr qint64 anySize = std::numeric_limits<qint64>::max();
 
-    // Fetches url and returns the body of a 2xx reply. Any other reply, a broken or timed-out
-    // connection, a body over the limit and a call while another is under way (from a click
-    // served inside a work event) raise Failure; the call under way is not disturbed.
-    HttpBody get(const QString& url);
+    // Fetches url and sends the body of a 2xx reply into sink as it arrives. A body broken
+    // after its first MiB, when the reply named a validator, is taken up once on a new
+    // connection. Any other reply, a broken, timed-out or too slow connection, a body over
+    // the settings' limit or over maxBytes, and a call while another is under way (from a
+    // click served inside a work event) raise Failure; the call under way is not disturbed.
+    void get(const QString& url, BodySink& sink, qint64 maxBytes = anySize);
 
     bool isBusy() const;
 

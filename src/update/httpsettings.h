@@ -13,6 +13,10 @@ struct HttpSettings {
     // Shortest time between two work events: a fast transfer takes in several 64 KiB blocks
     // per event rather than repainting the bar far more often than the eye can follow.
     std::chrono::milliseconds workInterval{20};
+    // A transfer that takes in fewer than lowSpeedBytes in any lowSpeedTime fails, so that a
+    // server sending a byte now and then cannot hold a run for ever.
+    qint64 lowSpeedBytes = 1024;
+    std::chrono::seconds lowSpeedTime{60};
     // Largest reply body that is taken into memory: 2 GiB - 1, what the progress bar can count.
     qint64 maxBodyBytes = 2147483647;
 };

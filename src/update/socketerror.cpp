@@ -2,6 +2,9 @@
 
 #include "platform/fileinfo.h"
 
+#include <boost/asio/error.hpp>
+#include <boost/beast/core/error.hpp>
+
 #include <array>
 #include <cerrno>
 
@@ -88,4 +91,28 @@ QString socketErrorMessageForErrno(int error) {
     if (const int w = winsockErrorForErrno(error))
         return socketErrorMessage(w);
     return formatted(error, platform::systemErrorText(error) + QLatin1Char('.'));
+}
+
+QString closedGracefullyText() {
+    return QStringLiteral("Connection Closed Gracefully.");
+}
+
+QString socketFailureText(const boost::system::error_code& ec) {
+    namespace asio = boost::asio;
+    if (ec == boost::beast::error::timeout || ec == asio::error::operation_aborted)
+        return socketErrorMessage(winsock::TimedOut);
+    if (ec == asio::error::eof)
+        return closedGracefullyText();
+    if (ec == asio::error::host_not_found || ec == asio::error::service_not_found)
+        return socketErrorMessage(winsock::HostNotFound);
+    if (ec == asio::error::host_not_found_try_again)
+        return socketErrorMessage(winsock::TryAgain);
+    if (ec == asio::error::no_recovery)
+        return socketErrorMessage(winsock::NoRecovery);
+    if (ec == asio::error::no_data)
+        return socketErrorMessage(winsock::NoData);
+    if (ec.category() == boost::system::system_category() ||
+        ec.category() == boost::system::generic_category())
+        return socketErrorMessageForErrno(ec.value());
+    return QString::fromStdString(ec.message());
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <boost/system/error_code.hpp>
+
 // The Windows socket error number standing for an errno value; 0 when there is none.
 int winsockErrorForErrno(int error);
 
@@ -13,6 +15,12 @@ QString socketErrorMessage(int winsockError);
 // The message for a failed socket call that left errno `error`; an errno without a Windows
 // counterpart keeps its own number and the system's text.
 QString socketErrorMessageForErrno(int error);
+
+// The message for a failed name lookup, connection, read or write; an ended connection is
+// "Connection Closed Gracefully.".
+QString socketFailureText(const boost::system::error_code& error);
+
+QString closedGracefullyText();
 
 // Windows socket error numbers that the HTTP component raises itself.
 namespace winsock {

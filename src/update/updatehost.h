@@ -2,13 +2,27 @@
 // The window's own operations that an installation run calls: in the program the main
 // window, in tests a host built from the same real parts.
 
+#include "downloadfile.h"
+
 #include <QString>
 #include <QtGlobal>
+
+#include <limits>
+
+// The largest bodies the run fetches. A package is bounded by the HTTP settings alone; a
+// signature is a few hundred bytes, and the logo, which nothing verifies, a picture.
+namespace fetchlimit {
+inline constexpr qint64 package = std::numeric_limits<qint64>::max();
+inline constexpr qint64 signature = qint64{64} * 1024;
+inline constexpr qint64 logo = qint64{16} * 1024 * 1024;
+} // namespace fetchlimit
 
 class UpdateHost {
   public:
     virtual ~UpdateHost() = default;
-    virtual void DownloadFile(const QString& url, const QString& dosya) = 0;
+    // A body over maxBytes fails as too large.
+    virtual void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
+                              Durability durability) = 0;
     virtual qint32 KillTask(const QString& exeFileName) = 0;
     virtual void DeleteDirectory(const QString& Name) = 0;
     // Starts a program through the shell, with no arguments, in the current folder.

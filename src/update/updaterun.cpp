@@ -71,8 +71,10 @@ class Run {
     // The package, then its signature beside it.
     void download(const Package& p) {
         const QString signature = QStringLiteral(".minisig");
-        c_.host.DownloadFile(c_.values.BaseUrl + p.name, packagePath(p));
-        c_.host.DownloadFile(c_.values.BaseUrl + p.name + signature, packagePath(p) + signature);
+        c_.host.DownloadFile(c_.values.BaseUrl + p.name, packagePath(p), fetchlimit::package,
+                             Durability::Scratch);
+        c_.host.DownloadFile(c_.values.BaseUrl + p.name + signature, packagePath(p) + signature,
+                             fetchlimit::signature, Durability::Scratch);
     }
     // Checked before it is opened; installable only once all of it is in place.
     void unpackInto(Package& p, const QString& folder) {
@@ -124,7 +126,8 @@ void Run::start() {
     messages();
     c_.Arch = CreateArchiveReader();
     c_.host.DownloadFile(c_.values.RootUrl + QLatin1String(packages::logo),
-                         here() + S + QLatin1String(packages::logo));
+                         here() + S + QLatin1String(packages::logo), fetchlimit::logo,
+                         Durability::Installed);
 }
 
 // The model of the others: transfer, unpacking, then the status text, the termination right

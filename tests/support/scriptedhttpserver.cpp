@@ -14,8 +14,10 @@
 
 #include <array>
 #include <deque>
+#include <linux/sockios.h>
 #include <mutex>
 #include <string>
+#include <sys/ioctl.h>
 #include <thread>
 
 namespace asio = boost::asio;
@@ -23,6 +25,11 @@ using tcp = asio::ip::tcp;
 
 ScriptedReply& ScriptedReply::send(const QByteArray& bytes) {
     steps_.emplace_back(Send{bytes});
+    return *this;
+}
+
+ScriptedReply& ScriptedReply::repeat(const QByteArray& block, qint64 times) {
+    steps_.emplace_back(Repeat{block, times});
     return *this;
 }
 
@@ -139,6 +146,13 @@ asio::awaitable<void> ScriptedHttpServer::State::serve(tcp::socket socket, int c
                         asio::buffer(send->bytes.constData(),
                                      static_cast<std::size_t>(send->bytes.size())),
                         asio::use_awaitable);
+                } else if (const auto* r = std::get_if<ScriptedReply::Repeat>(&step)) {
+                    for (qint64 i = 0; i < r->times; ++i)
+                        co_await asio::async_write(
+                            socket,
+                            asio::buffer(r->block.constData(),
+                                         static_cast<std::size_t>(r->block.size())),
+                            asio::use_awaitable);
                 } else if (const auto* pause = std::get_if<ScriptedReply::Pause>(&step)) {
                     asio::steady_timer timer(ioc, std::chrono::milliseconds(pause->milliseconds));
                     co_await timer.async_wait(asio::use_awaitable);
@@ -148,6 +162,13 @@ asio::awaitable<void> ScriptedHttpServer::State::serve(tcp::socket socket, int c
                     if (end == ScriptedReply::End::Close) {
                         socket.shutdown(tcp::socket::shutdown_both, ignored);
                     } else if (end == ScriptedReply::End::Reset) {
+                        // A reset drops what the client has not acknowledged yet.
+                        int unacknowledged = 0;
+                        while (::ioctl(socket.native_handle(), SIOCOUTQ, &unacknowledged) == 0 &&
+                               unacknowledged > 0) {
+                            asio::steady_timer timer(ioc, std::chrono::milliseconds(5));
+                            co_await timer.async_wait(asio::use_awaitable);
+                        }
                         socket.set_option(asio::socket_base::linger(true, 0), ignored);
                     } else {
                         std::array<char, 4096> sink{};

@@ -26,9 +26,11 @@ class ScriptedReply {
     ScriptedReply(const QByteArray& bytes) { send(bytes); } // NOLINT: a reply is often just bytes
 
     ScriptedReply& send(const QByteArray& bytes);
+    // Sends block `times` times, without holding the whole in memory.
+    ScriptedReply& repeat(const QByteArray& block, qint64 times);
     ScriptedReply& pause(int milliseconds);
     ScriptedReply& close(); // ends the connection in order (FIN)
-    ScriptedReply& reset(); // aborts the connection (RST)
+    ScriptedReply& reset(); // aborts the connection (RST) once the client has all sent before
     ScriptedReply& stall(); // sends nothing more and holds the connection until the client goes
 
     struct Send {
@@ -37,8 +39,12 @@ class ScriptedReply {
     struct Pause {
         int milliseconds;
     };
+    struct Repeat {
+        QByteArray block;
+        qint64 times;
+    };
     enum class End { Close, Reset, Stall };
-    using Step = std::variant<Send, Pause, End>;
+    using Step = std::variant<Send, Pause, Repeat, End>;
     const std::vector<Step>& steps() const { return steps_; }
 
   private:

@@ -85,8 +85,9 @@ TestHost::TestHost(ToolWindow& window) : window_(window) {
     bindTransferProgress(http_, window);
 }
 
-void TestHost::DownloadFile(const QString& url, const QString& dosya) {
-    ::DownloadFile(http_, url, dosya);
+void TestHost::DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
+                            Durability durability) {
+    ::DownloadFile(http_, url, dosya, maxBytes, durability);
 }
 
 qint32 TestHost::KillTask(const QString& exeFileName) {

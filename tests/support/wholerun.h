@@ -43,7 +43,8 @@ void writeUpdateSet(const TempFolder& www, const MinisignKey& key,
 class TestHost : public UpdateHost {
   public:
     explicit TestHost(ToolWindow& window);
-    void DownloadFile(const QString& url, const QString& dosya) override;
+    void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
+                      Durability durability) override;
     qint32 KillTask(const QString& exeFileName) override;
     void DeleteDirectory(const QString& Name) override;
     void startProgram(const QString& path) override;

@@ -1,6 +1,8 @@
 // tvhttpbench URL FILE: DownloadFile through HttpClient, with the transfer events moving a
-// shown QProgressBar and QLabel as the window's handlers do. Prints the seconds taken.
+// shown QProgressBar and QLabel as the window's handlers do. Prints the seconds taken, and on
+// standard error the longest gap between two processings of pending messages.
 
+#include "benchsupport/messagegaps.h"
 #include "common/failure.h"
 #include "common/toolwindow.h"
 #include "update/downloadfile.h"
@@ -64,6 +66,7 @@ int main(int argc, char** argv) {
     BenchWindow window;
     HttpClient http;
     bindTransferProgress(http, window);
+    MessageGaps gaps;
     QElapsedTimer timer;
     timer.start();
     try {
@@ -73,5 +76,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("%.3f\n", static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    gaps.report();
     return 0;
 }

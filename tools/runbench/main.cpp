@@ -1,7 +1,9 @@
 // tvayarlar-run-once: performs one installation run in the current folder through the real
-// main window, as a click on "Dosyaları İndir" would, and exits; failures go to stderr.
+// main window, as a click on "Dosyaları İndir" would, and exits; failures go to stderr, and
+// so does the longest gap between two processings of pending messages.
 
 #include "app/tform1.h"
+#include "benchsupport/messagegaps.h"
 #include "platform/fileinfo.h"
 
 #include <QApplication>
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
                     ++failures;
                 });
     values.ServerHost = args[3];
+    const MessageGaps gaps;
     form.runHandler([&] { form.Button5Click(); });
+    gaps.report();
     return failures == 0 ? 0 : 1;
 }

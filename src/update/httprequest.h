@@ -1,0 +1,40 @@
+#pragma once
+// What one GET puts on the wire: the parts of an http URL that the request needs, and the
+// request's exact bytes, in the form the update server has always seen.
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <optional>
+
+struct HttpTarget {
+    QString host;         // as written, without brackets: for resolving and for the cookies
+    QByteArray hostField; // value of the Host header
+    quint16 port = 80;
+    QByteArray path; // request-target: path and query, escaped
+};
+
+// Reads an absolute http URL. Fails with "Invalid URL: "<url>"" for one it cannot read and
+// with "Only plain http URLs can be fetched: "<url>"" for another scheme.
+HttpTarget parseHttpUrl(const QString& url);
+
+// Where a broken body is taken up again: its first missing byte, and the ETag or
+// Last-Modified value that the server's copy must still have.
+struct ResumePoint {
+    qint64 offset = 0;
+    QByteArray validator;
+};
+
+// The request line and header fields for target, with the Cookie field only when cookies is
+// not empty, and Range and If-Range last when resuming.
+QByteArray httpRequestBytes(const HttpTarget& target, const QByteArray& cookies,
+                            const std::optional<ResumePoint>& resume = std::nullopt);
+
+// A Content-Range value "bytes first-last/total"; total is -1 when given as "*".
+struct ContentRange {
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 total = -1;
+};
+std::optional<ContentRange> parseContentRange(const QByteArray& value);
