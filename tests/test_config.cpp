@@ -75,12 +75,12 @@ void TestConfig::badInput_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("https url") << QStringList{"set-server-url", "https://x/"} << QByteArray() << 1
-                               << "absolute http URL";
+    QTest::newRow("ftp url") << QStringList{"set-server-url", "ftp://x/"} << QByteArray() << 1
+                             << "absolute http or https URL";
     QTest::newRow("url without slash")
         << QStringList{"set-server-url", "http://x:80"} << QByteArray() << 1 << "ending in";
     QTest::newRow("relative url") << QStringList{"set-server-url", "updates/"} << QByteArray() << 1
-                                  << "absolute http URL";
+                                  << "absolute http or https URL";
     QTest::newRow("bad key") << QStringList{"set-public-key", "RWQnotakey"} << QByteArray() << 1
                              << "minisign public key";
     QTest::newRow("empty code") << QStringList{"set-access-code"} << QByteArray("\n") << 1

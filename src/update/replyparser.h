@@ -19,6 +19,7 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
 
     int status = 0;
     std::vector<QByteArray> setCookies;
+    QByteArray location;
     HttpBody* store = nullptr; // null: the body is read and thrown away
     qint64 limit = 0;          // largest body taken into the store
     qint64 received = 0;
@@ -35,6 +36,8 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
                        error_code&) override {
         if (name == boost::beast::http::field::set_cookie)
             setCookies.emplace_back(value.data(), static_cast<qsizetype>(value.size()));
+        else if (name == boost::beast::http::field::location)
+            location = QByteArray(value.data(), static_cast<qsizetype>(value.size()));
     }
     void on_header_impl(error_code&) override {}
     void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}
