@@ -8,8 +8,10 @@
 #include "rar5/rar5writer.h"
 #include "support/minisignkey.h"
 #include "support/recordingwindow.h"
+#include "support/scriptedhttpserver.h"
 #include "support/staticserver.h"
 #include "support/tempfolder.h"
+#include "support/testcertificates.h"
 #include "update/deletedirectory.h"
 #include "update/downloadfile.h"
 #include "update/httpclient.h"
@@ -17,6 +19,7 @@
 #include "update/updatehost.h"
 #include "update/updaterun.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QTest>
 
@@ -94,6 +97,7 @@ class TestHost : public UpdateHost {
         started << path;
         platform::shellOpen(path);
     }
+    void setHttpSettings(const HttpSettings& settings) { http_.setSettings(settings); }
     QStringList killed;
     QStringList started;
 
@@ -305,6 +309,7 @@ class TestUpdateRun : public QObject {
     void scenarios();
     void failedCopyIsReportedNotCompleted();
     void secondRunInSameWindow();
+    void wholeRunOverHttps();
 
   private:
     MinisignKey key_;
@@ -401,6 +406,34 @@ void TestUpdateRun::secondRunInSameWindow() {
     QVERIFY(f.window.isButtonEnabled(ToolButton::Button4));
     QCOMPARE(f.window.status, QStringLiteral("İndirmeler Tamamlandı"));
     QCOMPARE(f.host.started.size(), 2);
+}
+
+// The same set from a TLS server whose CA is the only one trusted: every file of it is
+// fetched once, over one https connection.
+void TestUpdateRun::wholeRunOverHttps() {
+    RunFixture f(key_, Damage::None, true, "localhost");
+    const TestCa ca("shop CA");
+    ScriptedHttpServer tls(ca.issue("IP:127.0.0.1"));
+    for (QDirIterator it(f.www.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next().mid(f.www.path().size());
+        tls.expect(path.toUtf8(), lengthReply(f.www.read(path.mid(1))));
+    }
+    f.www.write("ca.pem", ca.certificatePem());
+    HttpSettings settings;
+    settings.caFile = f.www.file("ca.pem");
+    f.host.setHttpSettings(settings);
+    f.values.BaseUrl = tls.url("/2026/");
+
+    QCOMPARE(f.run(), QString());
+    QCOMPARE(f.window.status, QStringLiteral("İndirmeler Tamamlandı"));
+    QCOMPARE(tls.requests().size(), 11);
+    QCOMPARE(tls.handshakesCompleted(), 1);
+    QVERIFY(f.server.requests().isEmpty());
+    QCOMPARE(f.shop.dir.read("logo1024.png"), QByteArray("logo-1"));
+    QCOMPARE(f.shop.dir.read("yazdir.exe"), QByteArray("new yazdir"));
+    for (const QString& lib : libraries)
+        QCOMPARE(f.shop.dir.read(lib), "new " + lib.toLatin1());
+    QVERIFY(waitForFile(f.shop.dir.file("started.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestUpdateRun)
