@@ -4,6 +4,7 @@
 #include "app/appconfig.h"
 #include "common/failure.h"
 #include "support/tempfolder.h"
+#include "support/testcertificates.h"
 
 #include <QProcess>
 #include <QTest>
@@ -41,6 +42,8 @@ class TestConfig : public QObject {
     void badInput_data();
     void badInput();
     void missingFileGivesDefaults();
+    void httpsServer_data();
+    void httpsServer();
     void badValuesNameTheLine_data();
     void badValuesNameTheLine();
 };
@@ -75,12 +78,12 @@ void TestConfig::badInput_data() {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("https url") << QStringList{"set-server-url", "https://x/"} << QByteArray() << 1
-                               << "absolute http URL";
+    QTest::newRow("ftp url") << QStringList{"set-server-url", "ftp://x/"} << QByteArray() << 1
+                             << "absolute http or https URL";
     QTest::newRow("url without slash")
         << QStringList{"set-server-url", "http://x:80"} << QByteArray() << 1 << "ending in";
     QTest::newRow("relative url") << QStringList{"set-server-url", "updates/"} << QByteArray() << 1
-                                  << "absolute http URL";
+                                  << "absolute http or https URL";
     QTest::newRow("bad key") << QStringList{"set-public-key", "RWQnotakey"} << QByteArray() << 1
                              << "minisign public key";
     QTest::newRow("empty code") << QStringList{"set-access-code"} << QByteArray("\n") << 1
@@ -90,6 +93,41 @@ void TestConfig::badInput_data() {
     QTest::newRow("unknown command") << QStringList{"frobnicate"} << QByteArray() << 2 << "usage";
     QTest::newRow("missing argument")
         << QStringList{"set-server-url"} << QByteArray() << 2 << "usage";
+}
+
+// set-ca-file writes only a file that holds PEM certificates, and with its full path.
+void TestConfig::httpsServer_data() {
+    const TestCa ca("config test CA");
+    const TlsIdentity server = ca.issue("IP:127.0.0.1");
+    QByteArray damaged = ca.certificatePem();
+    damaged[damaged.indexOf('\n') + 10] = '*';
+    QTest::addColumn<QByteArray>("pem"); // null: no file at all
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one CA") << ca.certificatePem() << QString();
+    QTest::newRow("CA and server, with text around")
+        << "shop chain\n" + ca.certificatePem() + "\n" + server.certificatePem << QString();
+    QTest::newRow("no file") << QByteArray() << "Cannot open file";
+    QTest::newRow("empty") << QByteArray("") << "There is no PEM certificate";
+    QTest::newRow("a key, no certificate") << server.keyPem << "There is no PEM certificate";
+    QTest::newRow("damaged certificate") << damaged << "cannot be read";
+}
+
+void TestConfig::httpsServer() {
+    QFETCH(QByteArray, pem);
+    QFETCH(QString, message);
+    TempFolder dir;
+    const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
+    if (!pem.isNull())
+        dir.write(QStringLiteral("ca.pem"), pem);
+    const QString caFile = dir.file(QStringLiteral("ca.pem"));
+    QCOMPARE(runConfig({"--file", file, "set-server-url", "https://127.0.0.1:8443/"}).exitCode, 0);
+
+    const Run run = runConfig({"--file", file, "set-ca-file", caFile});
+    QCOMPARE(run.exitCode, message.isEmpty() ? 0 : 1);
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    const AppConfig c = loadConfig(file);
+    QCOMPARE(c.serverUrl, QStringLiteral("https://127.0.0.1:8443/"));
+    QCOMPARE(c.caFile, message.isEmpty() ? caFile : QString());
 }
 
 void TestConfig::badInput() {

@@ -551,6 +551,20 @@ void TestHttp::urlParts_data() {
     QTest::newRow("blanks and non-ASCII escaped")
         << QStringLiteral("http://h/2026/yeni dosyaı.rar") << "h" << QByteArray("h") << 80
         << QByteArray("/2026/yeni%20dosya%C4%B1.rar");
+    QTest::newRow("https: 443 by default, left out of Host")
+        << "HTTPS://update.example/2026/"
+        << "update.example" << QByteArray("update.example") << 443 << QByteArray("/2026/");
+    QTest::newRow("https: 443 given") << "https://h:443/x"
+                                      << "h" << QByteArray("h") << 443 << QByteArray("/x");
+    QTest::newRow("https on port 80 names it")
+        << "https://h:80/x"
+        << "h" << QByteArray("h:80") << 80 << QByteArray("/x");
+    QTest::newRow("http on port 443 names it")
+        << "http://h:443/x"
+        << "h" << QByteArray("h:443") << 443 << QByteArray("/x");
+    QTest::newRow("https IPv6 without port")
+        << "https://[::1]/x"
+        << "::1" << QByteArray("[::1]") << 443 << QByteArray("/x");
 }
 
 void TestHttp::urlParts() {
@@ -590,9 +604,11 @@ void TestHttp::urlErrors_data() {
     invalid("http://[::1]8080/");
     invalid("http://[]/");
     invalid("http://[::1]:99999/");
-    for (const char* url : {"https://update.example/2026/", "ftp://update.example/", "file:///x"})
+    invalid("https://");
+    invalid("https://:443/");
+    for (const char* url : {"ftp://update.example/", "file:///x", "httpx://h/"})
         QTest::newRow(url) << QString::fromLatin1(url)
-                           << QStringLiteral("Only plain http URLs can be fetched: \"%1\"")
+                           << QStringLiteral("Only http and https URLs can be fetched: \"%1\"")
                                   .arg(QLatin1String(url));
 }
 
@@ -612,6 +628,12 @@ void TestHttp::requestBytes_data() {
     QTest::newRow("port 80, no cookies")
         << "http://update.example/2026/tavlin.rar" << QByteArray()
         << "GET /2026/tavlin.rar HTTP/1.1\r\nHost: update.example\r\n" + rest + "\r\n";
+    QTest::newRow("https, port 443")
+        << "https://update.example/2026/tavlin.rar" << QByteArray()
+        << "GET /2026/tavlin.rar HTTP/1.1\r\nHost: update.example\r\n" + rest + "\r\n";
+    QTest::newRow("https, port 8443")
+        << "https://127.0.0.1:8443/logo1024.png" << QByteArray()
+        << "GET /logo1024.png HTTP/1.1\r\nHost: 127.0.0.1:8443\r\n" + rest + "\r\n";
     QTest::newRow("cookies last") << "http://h:8080/logo1024.png" << QByteArray("a=1; b=2")
                                   << "GET /logo1024.png HTTP/1.1\r\nHost: h:8080\r\n" + rest +
                                          "Cookie: a=1; b=2\r\n\r\n";

@@ -2,10 +2,12 @@
 // running programs to terminate and real files to install.
 
 #include "support/scriptedhttpserver.h"
+#include "support/testcertificates.h"
 #include "support/wholerun.h"
 #include "update/installstate.h"
 #include "update/packages.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -97,6 +99,7 @@ class TestUpdateRun : public QObject {
     void olderReleaseRefused();
     void unreadableStateRefusesBeforeAnything();
     void publishedReleaseInstalls();
+    void wholeRunOverHttps();
 
   private:
     MinisignKey key_;
@@ -274,6 +277,34 @@ void TestUpdateRun::publishedReleaseInstalls() {
     QCOMPARE(f.shop.dir.read("report/fatura/fatura.fr3"), input.read("report/fatura/fatura.fr3"));
     QCOMPARE(f.shop.dir.read("logo1024.png"), input.read("logo1024.png"));
     QCOMPARE(readInstalledRelease(f.context.statePath), std::optional<quint64>(2026121801));
+}
+
+// The same set from a TLS server whose CA is the only one trusted: every file of it is
+// fetched once, over one https connection.
+void TestUpdateRun::wholeRunOverHttps() {
+    RunFixture f(key_, true, QStringLiteral("localhost"));
+    const TestCa ca("shop CA");
+    ScriptedHttpServer tls(ca.issue("IP:127.0.0.1"));
+    for (QDirIterator it(f.www.path(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next().mid(f.www.path().size());
+        tls.expect(path.toUtf8(), lengthReply(f.www.read(path.mid(1))));
+    }
+    f.programFolder.write(QStringLiteral("ca.pem"), ca.certificatePem());
+    HttpSettings settings;
+    settings.caFile = f.programFolder.file(QStringLiteral("ca.pem"));
+    f.host.setHttpSettings(settings);
+    f.values.RootUrl = tls.url("/");
+    f.values.BaseUrl = f.values.RootUrl + QLatin1String(packages::releaseFolder);
+
+    QCOMPARE(f.run(), QString());
+    QCOMPARE(f.window.status, QString::fromUtf8(done));
+    QCOMPARE(tls.requests().size(), 11);
+    QCOMPARE(tls.handshakesCompleted(), 1);
+    QVERIFY(f.server.requests().isEmpty());
+    for (const QString& file :
+         logoFile + tavlinFiles + yazdirFiles + libraryNames() + templateNames())
+        QCOMPARE(f.shop.dir.read(file), newContent(file));
+    QCOMPARE(f.host.started.size(), 1);
 }
 
 namespace {

@@ -85,6 +85,9 @@ AppConfig loadConfig(const QString& path) {
     readValue(path, root, "http", "connect_timeout_s", c.connectTimeoutS);
     readValue(path, root, "http", "read_timeout_s", c.readTimeoutS);
     readValue(path, root, "http", "max_body_bytes", c.maxBodyBytes);
+    std::string caFile;
+    readValue(path, root, "http", "ca_file", caFile);
+    c.caFile = QString::fromStdString(caFile);
     c.serverUrl = QString::fromStdString(url);
     c.publicKey = QString::fromStdString(key);
     if (root.at_path("update.server_url"))
@@ -112,12 +115,14 @@ void saveConfigValue(const QString& path, const std::string& table, const std::s
 
 void checkServerUrl(const QString& url) {
     const QUrl u(url, QUrl::StrictMode);
-    if (!u.isValid() || u.scheme() != QLatin1String("http") || u.host().isEmpty() ||
-        !url.endsWith(QLatin1Char('/')) || u.hasQuery() || u.hasFragment() ||
-        !u.userInfo().isEmpty())
-        throw Failure(QStringLiteral("The server URL must be an absolute http URL ending in \"/\", "
-                                     "such as http://updates.example:8080/ (got \"%1\")")
-                          .arg(url));
+    const bool knownScheme =
+        u.scheme() == QLatin1String("http") || u.scheme() == QLatin1String("https");
+    if (!u.isValid() || !knownScheme || u.host().isEmpty() || !url.endsWith(QLatin1Char('/')) ||
+        u.hasQuery() || u.hasFragment() || !u.userInfo().isEmpty())
+        throw Failure(
+            QStringLiteral("The server URL must be an absolute http or https URL ending in "
+                           "\"/\", such as https://updates.example/ (got \"%1\")")
+                .arg(url));
 }
 
 void checkPublicKey(const QString& key) {

@@ -12,6 +12,7 @@ struct AppConfig {
     int connectTimeoutS = 10;
     int readTimeoutS = 30;
     qint64 maxBodyBytes = 2147483647;
+    QString caFile; // [http] ca_file: the only trusted certificates for https; empty: the system's
 };
 
 QString configPathBeside(const QString& programFilePath);

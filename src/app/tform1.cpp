@@ -47,6 +47,7 @@ TForm1::TForm1(StartupConfig startup, RunValues& values, QString programFilePath
     http.connectTimeout = std::chrono::seconds(c.connectTimeoutS);
     http.readTimeout = std::chrono::seconds(c.readTimeoutS);
     http.maxBodyBytes = c.maxBodyBytes;
+    http.caFile = c.caFile;
     IdHTTP1.setSettings(http);
     IdHTTP1.onWorkEnd = [this] { runHandler([this] { IdHTTP1WorkEnd(); }); };
     runHandler([this] { FormCreate(); });

@@ -2,11 +2,11 @@
 
 #include "common/failure.h"
 #include "common/guarded.h"
+#include "connector.h"
 #include "cookiejar.h"
 #include "httpexchange.h"
 #include "httprequest.h"
 #include "receivebuffer.h"
-#include "tcpconnection.h"
 
 #include <algorithm>
 #include <optional>
@@ -27,6 +27,17 @@ struct BusyFlag {
     BusyFlag& operator=(const BusyFlag&) = delete;
     bool& flag_;
 };
+
+// The status line as the server sent it. A plain server that sends every request on to https
+// cannot serve updates at all until the configuration says so, hence the hint.
+QString statusFailureText(const HttpExchange& x, const HttpTarget& t) {
+    QString text = QString::fromLatin1(x.statusLine());
+    if (!t.secure && x.status() >= 300 && x.status() < 400 &&
+        x.location().trimmed().toLower().startsWith("https://"))
+        text +=
+            QStringLiteral(" (the server redirects to https: set server_url to the https address)");
+    return text;
+}
 
 } // namespace
 
@@ -69,8 +80,9 @@ class HttpClient::Impl {
     qint64 continuation(const HttpExchange& x, Call& call);
 
     const TransferEvents& events_;
-    TcpConnector connector_; // outlives every connection it made
+    Connector connector_; // outlives every connection it made
     std::unique_ptr<HttpConnection> connection_;
+    bool connectedSecure_ = false;
     QString connectedHost_;
     quint16 connectedPort_ = 0;
     CookieJar cookies_;
@@ -129,13 +141,15 @@ void HttpClient::Impl::resume(Call& call, const BrokenTransfer& broken) {
     }
 }
 
-// True when the open connection goes on serving: same host and port, still open.
+// True when the open connection goes on serving: same scheme, host and port, still open.
 bool HttpClient::Impl::connectIfNeeded(const HttpTarget& t) {
     const QString host = t.host.toLower();
-    if (connection_ && connection_->isOpen() && host == connectedHost_ && t.port == connectedPort_)
+    if (connection_ && connection_->isOpen() && t.secure == connectedSecure_ &&
+        host == connectedHost_ && t.port == connectedPort_)
         return true;
     close();
-    connection_ = connector_.connect(t.host, t.port, settings_.connectTimeout);
+    connection_ = connector_.connect(t, settings_);
+    connectedSecure_ = t.secure;
     connectedHost_ = host;
     connectedPort_ = t.port;
     return false;
@@ -161,7 +175,7 @@ HttpClient::Impl::Outcome HttpClient::Impl::exchange(Call& call, bool mayRetry) 
     if (outcome == Outcome::Done && (!x.keepAlive() || !buffer_.empty()))
         close();
     if (outcome == Outcome::Done && (x.status() < 200 || x.status() >= 300))
-        throw Failure(QString::fromLatin1(x.statusLine()));
+        throw Failure(statusFailureText(x, call.target));
     return outcome;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
-// The window's HTTP component (IdHTTP1): plain HTTP/1.1 GET requests in the exact form the
-// update server has always seen, one connection kept open for the next request to the same
-// host and port, the cookies that replies set, and begin / work / end events while a reply
-// body arrives. Redirects are never followed.
+// The window's HTTP component (IdHTTP1): HTTP/1.1 GET requests in the exact form the update
+// server has always seen, over plain TCP for http and inside TLS for https, one connection
+// kept open for the next request to the same scheme, host and port, the cookies that replies
+// set, and begin / work / end events while a reply body arrives. Redirects are never followed.
 
 #include "bodysink.h"
 #include "httpsettings.h"

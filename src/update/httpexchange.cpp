@@ -52,6 +52,10 @@ const std::vector<QByteArray>& HttpExchange::setCookies() const {
     return parser_->setCookies;
 }
 
+const QByteArray& HttpExchange::location() const {
+    return parser_->location;
+}
+
 std::optional<std::uint64_t> HttpExchange::contentLength() const {
     const auto length = parser_->content_length();
     return length ? std::optional<std::uint64_t>(*length) : std::nullopt;

@@ -52,6 +52,7 @@ class HttpExchange {
     int status() const;
     const QByteArray& statusLine() const { return statusLine_; } // as sent, without its end
     const std::vector<QByteArray>& setCookies() const;
+    const QByteArray& location() const; // empty when the reply names none
     std::optional<std::uint64_t> contentLength() const;
     bool bodyFollows() const;
     bool keepAlive() const;

@@ -72,19 +72,32 @@ std::pair<QString, QString> hostAndPort(const QString& authority, const QString&
     return {authority, QString()};
 }
 
+// The scheme's length with its "://", and whether it is https; 0 when it is neither.
+std::pair<qsizetype, bool> schemeOf(const QString& url) {
+    for (const bool secure : {false, true}) {
+        const QString scheme = secure ? QStringLiteral("https://") : QStringLiteral("http://");
+        if (url.startsWith(scheme, Qt::CaseInsensitive))
+            return {scheme.size(), secure};
+    }
+    return {0, false};
+}
+
 } // namespace
 
 HttpTarget parseHttpUrl(const QString& url) {
-    const QString scheme = QStringLiteral("http://");
-    if (!url.startsWith(scheme, Qt::CaseInsensitive)) {
+    const auto [schemeLength, secure] = schemeOf(url);
+    if (schemeLength == 0) {
         if (url.contains(QStringLiteral("://")))
-            throw Failure(QStringLiteral("Only plain http URLs can be fetched: \"%1\"").arg(url));
+            throw Failure(
+                QStringLiteral("Only http and https URLs can be fetched: \"%1\"").arg(url));
         invalid(url);
     }
-    const Split split = splitRest(url.mid(scheme.size()));
+    const Split split = splitRest(url.mid(schemeLength));
     const auto [hostText, portText] = hostAndPort(split.authority, url);
 
     HttpTarget t;
+    t.secure = secure;
+    t.port = secure ? 443 : 80;
     t.host =
         hostText.startsWith(QLatin1Char('[')) ? hostText.mid(1, hostText.size() - 2) : hostText;
     if (t.host.isEmpty())
@@ -97,7 +110,7 @@ HttpTarget parseHttpUrl(const QString& url) {
         t.port = static_cast<quint16>(port);
     }
     t.hostField = hostText.toUtf8();
-    if (t.port != 80)
+    if (t.port != (secure ? 443 : 80))
         t.hostField += ':' + QByteArray::number(t.port);
     t.path = encodePath(split.path);
     return t;

@@ -1,6 +1,7 @@
 #pragma once
-// What one GET puts on the wire: the parts of an http URL that the request needs, and the
-// request's exact bytes, in the form the update server has always seen.
+// What one GET puts on the wire: the parts of an http or https URL that the request needs, and
+// the request's exact bytes, in the form the update server has always seen (inside TLS for
+// https, byte for byte the same).
 
 #include <QByteArray>
 #include <QString>
@@ -9,14 +10,15 @@
 #include <optional>
 
 struct HttpTarget {
+    bool secure = false;  // https: the same request, inside TLS
     QString host;         // as written, without brackets: for resolving and for the cookies
     QByteArray hostField; // value of the Host header
-    quint16 port = 80;
-    QByteArray path; // request-target: path and query, escaped
+    quint16 port = 80;    // 443 when the URL is https and names none
+    QByteArray path;      // request-target: path and query, escaped
 };
 
-// Reads an absolute http URL. Fails with "Invalid URL: "<url>"" for one it cannot read and
-// with "Only plain http URLs can be fetched: "<url>"" for another scheme.
+// Reads an absolute http or https URL. Fails with "Invalid URL: "<url>"" for one it cannot
+// read and with "Only http and https URLs can be fetched: "<url>"" for another scheme.
 HttpTarget parseHttpUrl(const QString& url);
 
 // Where a broken body is taken up again: its first missing byte, and the ETag or

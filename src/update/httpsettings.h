@@ -1,6 +1,7 @@
 #pragma once
 // Bounds of the HTTP component, filled from the [http] section of the program's configuration.
 
+#include <QString>
 #include <QtGlobal>
 
 #include <chrono>
@@ -19,4 +20,6 @@ struct HttpSettings {
     std::chrono::seconds lowSpeedTime{60};
     // Largest reply body that is taken into memory: 2 GiB - 1, what the progress bar can count.
     qint64 maxBodyBytes = 2147483647;
+    // PEM file whose certificates are the only ones trusted for https; empty: the system's.
+    QString caFile;
 };

@@ -23,6 +23,7 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
     QByteArray etag;
     QByteArray lastModified;
     QByteArray contentRange;
+    QByteArray location;
     BodySink* store = nullptr; // null: the body is read and thrown away
     qint64 limit = 0;          // largest body taken in, counted with what came before
     qint64 received = 0;       // body bytes, with those of an earlier part of the same body
@@ -47,6 +48,8 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
             lastModified = text;
         else if (name == boost::beast::http::field::content_range)
             contentRange = text;
+        else if (name == boost::beast::http::field::location)
+            location = text;
     }
     void on_header_impl(error_code&) override {}
     void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}

@@ -3,6 +3,7 @@
 #include "platform/fileinfo.h"
 
 #include <boost/asio/error.hpp>
+#include <boost/asio/ssl/error.hpp>
 #include <boost/beast/core/error.hpp>
 
 #include <array>
@@ -101,7 +102,8 @@ QString socketFailureText(const boost::system::error_code& ec) {
     namespace asio = boost::asio;
     if (ec == boost::beast::error::timeout || ec == asio::error::operation_aborted)
         return socketErrorMessage(winsock::TimedOut);
-    if (ec == asio::error::eof)
+    // A TLS connection that ends without its close_notify ends all the same.
+    if (ec == asio::error::eof || ec == asio::ssl::error::stream_truncated)
         return closedGracefullyText();
     if (ec == asio::error::host_not_found || ec == asio::error::service_not_found)
         return socketErrorMessage(winsock::HostNotFound);

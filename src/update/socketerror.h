@@ -16,8 +16,8 @@ QString socketErrorMessage(int winsockError);
 // counterpart keeps its own number and the system's text.
 QString socketErrorMessageForErrno(int error);
 
-// The message for a failed name lookup, connection, read or write; an ended connection is
-// "Connection Closed Gracefully.".
+// The message for a failed name lookup, connection, read or write; an ended connection, with
+// or without TLS's close_notify, is "Connection Closed Gracefully.".
 QString socketFailureText(const boost::system::error_code& error);
 
 QString closedGracefullyText();

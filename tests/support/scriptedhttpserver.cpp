@@ -8,6 +8,8 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read_until.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
@@ -16,6 +18,7 @@
 #include <deque>
 #include <linux/sockios.h>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/ioctl.h>
 #include <thread>
@@ -74,11 +77,40 @@ QByteArray chunkedBody(const QList<QByteArray>& chunks) {
     return out + "0\r\n\r\n";
 }
 
+namespace {
+
+tcp::socket& lowest(tcp::socket& socket) {
+    return socket;
+}
+
+tcp::socket& lowest(asio::ssl::stream<tcp::socket>& stream) {
+    return stream.next_layer();
+}
+
+// Ends the connection in order: over TLS with a close_notify first, without waiting for the
+// client's, which it sends only when it closes the connection itself.
+asio::awaitable<void> closeInOrder(tcp::socket& socket) {
+    boost::system::error_code ignored;
+    socket.shutdown(tcp::socket::shutdown_both, ignored);
+    co_return;
+}
+
+asio::awaitable<void> closeInOrder(asio::ssl::stream<tcp::socket>& stream) {
+    boost::system::error_code ec;
+    stream.next_layer().shutdown(tcp::socket::shutdown_receive, ec);
+    co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
+    stream.next_layer().shutdown(tcp::socket::shutdown_both, ec);
+}
+
+} // namespace
+
 struct ScriptedHttpServer::State {
     asio::io_context ioc;
     tcp::acceptor acceptor{ioc};
     std::thread thread;
     quint16 port = 0;
+    std::optional<asio::ssl::context> tls;
+    Handshake handshake = Handshake::Answer;
 
     mutable std::mutex mutex;
     struct Expectation {
@@ -86,13 +118,24 @@ struct ScriptedHttpServer::State {
         ScriptedReply reply;
     };
     std::deque<Expectation> expected;
+    std::optional<ScriptedReply> greeting;
     QList<Request> requests;
     QStringList unexpected;
     int accepted = 0;
     int ended = 0;
+    int handshakes = 0;
 
     asio::awaitable<void> acceptLoop();
-    asio::awaitable<void> serve(tcp::socket socket, int connection);
+    asio::awaitable<void> serveTcp(tcp::socket socket, int connection);
+    asio::awaitable<void> serveTls(tcp::socket socket, int connection);
+    template <class Stream> asio::awaitable<void> serve(Stream& stream, int connection);
+    ScriptedReply replyFor(const QByteArray& bytes, int connection);
+    // False once a step has ended the connection.
+    template <class Stream> asio::awaitable<bool> play(Stream& stream, const ScriptedReply& reply);
+    void countEnded() {
+        std::lock_guard lock(mutex);
+        ++ended;
+    }
 };
 
 asio::awaitable<void> ScriptedHttpServer::State::acceptLoop() {
@@ -103,93 +146,144 @@ asio::awaitable<void> ScriptedHttpServer::State::acceptLoop() {
             std::lock_guard lock(mutex);
             number = ++accepted;
         }
-        asio::co_spawn(ioc, serve(std::move(socket), number), asio::detached);
+        if (tls) {
+            asio::co_spawn(ioc, serveTls(std::move(socket), number), asio::detached);
+        } else {
+            asio::co_spawn(ioc, serveTcp(std::move(socket), number), asio::detached);
+        }
     }
 }
 
-asio::awaitable<void> ScriptedHttpServer::State::serve(tcp::socket socket, int connection) {
+asio::awaitable<void> ScriptedHttpServer::State::serveTcp(tcp::socket socket, int connection) {
+    co_await serve(socket, connection);
+}
+
+asio::awaitable<void> ScriptedHttpServer::State::serveTls(tcp::socket socket, int connection) {
+    asio::ssl::stream<tcp::socket> stream(std::move(socket), *tls);
+    if (handshake == Handshake::Stall) {
+        std::array<char, 4096> sink{};
+        boost::system::error_code ec;
+        while (!ec)
+            co_await stream.next_layer().async_read_some(
+                asio::buffer(sink), asio::redirect_error(asio::use_awaitable, ec));
+        countEnded();
+        co_return;
+    }
+    boost::system::error_code ec;
+    co_await stream.async_handshake(asio::ssl::stream_base::server,
+                                    asio::redirect_error(asio::use_awaitable, ec));
+    if (ec) {
+        countEnded(); // the client refused the certificate, or spoke no TLS
+        co_return;
+    }
+    {
+        std::lock_guard lock(mutex);
+        ++handshakes;
+    }
+    co_await serve(stream, connection);
+}
+
+ScriptedReply ScriptedHttpServer::State::replyFor(const QByteArray& bytes, int connection) {
+    const QList<QByteArray> words = bytes.left(bytes.indexOf("\r\n")).split(' ');
+    const QByteArray target = words.size() > 1 ? words[1] : QByteArray();
+    std::lock_guard lock(mutex);
+    requests.append({connection, bytes, target});
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (it->target == target) {
+            ScriptedReply reply = it->reply;
+            expected.erase(it);
+            return reply;
+        }
+    }
+    unexpected << QStringLiteral("unexpected request: ") +
+                      QString::fromLatin1(bytes.left(bytes.indexOf("\r\n")));
+    return ScriptedReply(lengthReply("unexpected request", "500 Unexpected")).close();
+}
+
+template <class Stream>
+asio::awaitable<bool> ScriptedHttpServer::State::play(Stream& stream, const ScriptedReply& reply) {
+    for (const ScriptedReply::Step& step : reply.steps()) {
+        if (const auto* send = std::get_if<ScriptedReply::Send>(&step)) {
+            co_await asio::async_write(
+                stream,
+                asio::buffer(send->bytes.constData(), static_cast<std::size_t>(send->bytes.size())),
+                asio::use_awaitable);
+        } else if (const auto* r = std::get_if<ScriptedReply::Repeat>(&step)) {
+            for (qint64 i = 0; i < r->times; ++i)
+                co_await asio::async_write(
+                    stream,
+                    asio::buffer(r->block.constData(), static_cast<std::size_t>(r->block.size())),
+                    asio::use_awaitable);
+        } else if (const auto* pause = std::get_if<ScriptedReply::Pause>(&step)) {
+            asio::steady_timer timer(ioc, std::chrono::milliseconds(pause->milliseconds));
+            co_await timer.async_wait(asio::use_awaitable);
+        } else {
+            const auto end = std::get<ScriptedReply::End>(step);
+            tcp::socket& socket = lowest(stream);
+            boost::system::error_code ignored;
+            if (end == ScriptedReply::End::Close) {
+                co_await closeInOrder(stream);
+            } else if (end == ScriptedReply::End::Reset) {
+                // A reset drops what the client has not acknowledged yet.
+                int unacknowledged = 0;
+                while (::ioctl(socket.native_handle(), SIOCOUTQ, &unacknowledged) == 0 &&
+                       unacknowledged > 0) {
+                    asio::steady_timer timer(ioc, std::chrono::milliseconds(5));
+                    co_await timer.async_wait(asio::use_awaitable);
+                }
+                socket.set_option(asio::socket_base::linger(true, 0), ignored);
+            } else {
+                std::array<char, 4096> sink{};
+                for (;;)
+                    co_await socket.async_read_some(asio::buffer(sink), asio::use_awaitable);
+            }
+            socket.close(ignored);
+            co_return false;
+        }
+    }
+    co_return true;
+}
+
+template <class Stream>
+asio::awaitable<void> ScriptedHttpServer::State::serve(Stream& stream, int connection) {
     std::string pending;
-    bool open = true;
     try {
+        std::optional<ScriptedReply> greet;
+        {
+            std::lock_guard lock(mutex);
+            greet = greeting;
+        }
+        bool open = !greet || co_await play(stream, *greet);
         while (open) {
             const std::size_t n = co_await asio::async_read_until(
-                socket, asio::dynamic_buffer(pending), "\r\n\r\n", asio::use_awaitable);
+                stream, asio::dynamic_buffer(pending), "\r\n\r\n", asio::use_awaitable);
             const QByteArray bytes(pending.data(), static_cast<qsizetype>(n));
             pending.erase(0, n);
-            const QList<QByteArray> words = bytes.left(bytes.indexOf("\r\n")).split(' ');
-            const QByteArray target = words.size() > 1 ? words[1] : QByteArray();
-
-            ScriptedReply reply;
-            bool found = false;
-            {
-                std::lock_guard lock(mutex);
-                requests.append({connection, bytes, target});
-                for (auto it = expected.begin(); it != expected.end(); ++it) {
-                    if (it->target == target) {
-                        reply = it->reply;
-                        expected.erase(it);
-                        found = true;
-                        break;
-                    }
-                }
-                if (!found)
-                    unexpected << QStringLiteral("unexpected request: ") +
-                                      QString::fromLatin1(bytes.left(bytes.indexOf("\r\n")));
-            }
-            if (!found)
-                reply = ScriptedReply(lengthReply("unexpected request", "500 Unexpected")).close();
-
-            for (const ScriptedReply::Step& step : reply.steps()) {
-                if (const auto* send = std::get_if<ScriptedReply::Send>(&step)) {
-                    co_await asio::async_write(
-                        socket,
-                        asio::buffer(send->bytes.constData(),
-                                     static_cast<std::size_t>(send->bytes.size())),
-                        asio::use_awaitable);
-                } else if (const auto* r = std::get_if<ScriptedReply::Repeat>(&step)) {
-                    for (qint64 i = 0; i < r->times; ++i)
-                        co_await asio::async_write(
-                            socket,
-                            asio::buffer(r->block.constData(),
-                                         static_cast<std::size_t>(r->block.size())),
-                            asio::use_awaitable);
-                } else if (const auto* pause = std::get_if<ScriptedReply::Pause>(&step)) {
-                    asio::steady_timer timer(ioc, std::chrono::milliseconds(pause->milliseconds));
-                    co_await timer.async_wait(asio::use_awaitable);
-                } else {
-                    const auto end = std::get<ScriptedReply::End>(step);
-                    boost::system::error_code ignored;
-                    if (end == ScriptedReply::End::Close) {
-                        socket.shutdown(tcp::socket::shutdown_both, ignored);
-                    } else if (end == ScriptedReply::End::Reset) {
-                        // A reset drops what the client has not acknowledged yet.
-                        int unacknowledged = 0;
-                        while (::ioctl(socket.native_handle(), SIOCOUTQ, &unacknowledged) == 0 &&
-                               unacknowledged > 0) {
-                            asio::steady_timer timer(ioc, std::chrono::milliseconds(5));
-                            co_await timer.async_wait(asio::use_awaitable);
-                        }
-                        socket.set_option(asio::socket_base::linger(true, 0), ignored);
-                    } else {
-                        std::array<char, 4096> sink{};
-                        for (;;)
-                            co_await socket.async_read_some(asio::buffer(sink),
-                                                            asio::use_awaitable);
-                    }
-                    socket.close(ignored);
-                    open = false;
-                    break;
-                }
-            }
+            open = co_await play(stream, replyFor(bytes, connection));
         }
     } catch (const boost::system::system_error&) {
         // The client went away.
     }
-    std::lock_guard lock(mutex);
-    ++ended;
+    countEnded();
 }
 
 ScriptedHttpServer::ScriptedHttpServer() : state_(std::make_shared<State>()) {
+    start();
+}
+
+ScriptedHttpServer::ScriptedHttpServer(const TlsIdentity& identity, Handshake handshake)
+    : state_(std::make_shared<State>()) {
+    auto& tls = state_->tls.emplace(asio::ssl::context::tls_server);
+    const auto pem = [](const QByteArray& bytes) {
+        return asio::buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    };
+    tls.use_certificate_chain(pem(identity.certificatePem));
+    tls.use_private_key(pem(identity.keyPem), asio::ssl::context::pem);
+    state_->handshake = handshake;
+    start();
+}
+
+void ScriptedHttpServer::start() {
     const tcp::endpoint local(asio::ip::make_address_v4("127.0.0.1"), 0);
     state_->acceptor.open(local.protocol());
     state_->acceptor.bind(local);
@@ -214,7 +308,20 @@ quint16 ScriptedHttpServer::port() const {
 }
 
 QString ScriptedHttpServer::url(const QByteArray& target) const {
-    return QStringLiteral("http://127.0.0.1:%1").arg(state_->port) + QString::fromLatin1(target);
+    return QStringLiteral("%1://127.0.0.1:%2")
+               .arg(state_->tls ? QStringLiteral("https") : QStringLiteral("http"))
+               .arg(state_->port) +
+           QString::fromLatin1(target);
+}
+
+void ScriptedHttpServer::greet(const ScriptedReply& greeting) {
+    std::lock_guard lock(state_->mutex);
+    state_->greeting = greeting;
+}
+
+int ScriptedHttpServer::handshakesCompleted() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->handshakes;
 }
 
 void ScriptedHttpServer::expect(const QByteArray& target, const ScriptedReply& reply) {

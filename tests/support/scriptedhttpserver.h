@@ -8,6 +8,10 @@
 //   server.expect("/slow", ScriptedReply(replyHead("200 OK", {"Content-Length: 10"}))
 //                              .send("12345").pause(200).send("67890"));
 //   DownloadFile(http, server.url("/2026/tavlin.rar"), path);
+//
+// Given a TLS identity it serves the same scripts over TLS, for https URLs.
+
+#include "testcertificates.h"
 
 #include <QByteArray>
 #include <QList>
@@ -61,14 +65,24 @@ QByteArray chunkedBody(const QList<QByteArray>& chunks);
 
 class ScriptedHttpServer {
   public:
-    ScriptedHttpServer();  // listens on 127.0.0.1, on a port the system picks
+    enum class Handshake { Answer, Stall };
+
+    ScriptedHttpServer(); // listens on 127.0.0.1, on a port the system picks
+    // Speaks TLS as identity; with Stall it takes connections but never answers a handshake.
+    explicit ScriptedHttpServer(const TlsIdentity& identity,
+                                Handshake handshake = Handshake::Answer);
     ~ScriptedHttpServer(); // stops, then fails the test for unmet or unexpected requests
     ScriptedHttpServer(const ScriptedHttpServer&) = delete;
     ScriptedHttpServer& operator=(const ScriptedHttpServer&) = delete;
 
     quint16 port() const;
-    // "http://127.0.0.1:<port>" followed by target.
+    // "http://127.0.0.1:<port>" (https with TLS) followed by target.
     QString url(const QByteArray& target) const;
+
+    // Runs greeting on every new connection before reading anything from it, the way a plain
+    // server answers the bytes of a TLS handshake that it cannot read as a request.
+    void greet(const ScriptedReply& greeting);
+    int handshakesCompleted() const;
 
     // Expects one request for target (the request line's second word) and answers it so.
     // Expectations for the same target are served in the order they were given.
@@ -86,6 +100,7 @@ class ScriptedHttpServer {
     QStringList problems() const;
 
   private:
+    void start();
     struct State;
     std::shared_ptr<State> state_;
 };

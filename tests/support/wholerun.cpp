@@ -90,6 +90,10 @@ void TestHost::DownloadFile(const QString& url, const QString& dosya, qint64 max
     ::DownloadFile(http_, url, dosya, maxBytes, durability);
 }
 
+void TestHost::setHttpSettings(const HttpSettings& settings) {
+    http_.setSettings(settings);
+}
+
 qint32 TestHost::KillTask(const QString& exeFileName) {
     killed << exeFileName;
     return platform::KillTask(exeFileName);

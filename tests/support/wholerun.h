@@ -48,6 +48,7 @@ class TestHost : public UpdateHost {
     qint32 KillTask(const QString& exeFileName) override;
     void DeleteDirectory(const QString& Name) override;
     void startProgram(const QString& path) override;
+    void setHttpSettings(const HttpSettings& settings);
     QStringList killed;  // every KillTask call
     QStringList started; // every program started
 

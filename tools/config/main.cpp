@@ -2,6 +2,7 @@
 
 #include "app/appconfig.h"
 #include "common/failure.h"
+#include "update/cafile.h"
 #include "update/installstate.h"
 
 #include <QCoreApplication>
@@ -17,8 +18,9 @@ namespace {
 const char* const usage =
     "usage: tvayarlar-config [--file PATH] COMMAND\n"
     "  set-access-code        read the access code from standard input (one line)\n"
-    "  set-server-url URL     update server root URL, absolute http URL ending in \"/\"\n"
+    "  set-server-url URL     update server root URL, absolute http or https URL ending in \"/\"\n"
     "  set-public-key KEY     minisign public key of the update publisher\n"
+    "  set-ca-file PATH       PEM certificates that are the only ones trusted for https\n"
     "  show                   print the settings (never the access code or its hash)\n"
     "Default file: tvayarlar.toml beside the tvayarlar program in this command's folder.\n";
 
@@ -40,7 +42,11 @@ void show(const QString& path) {
               << "\n"
               << "connect_timeout_s: " << c.connectTimeoutS << "\n"
               << "read_timeout_s: " << c.readTimeoutS << "\n"
-              << "max_body_bytes: " << c.maxBodyBytes << "\n";
+              << "max_body_bytes: " << c.maxBodyBytes << "\n"
+              << "ca_file: "
+              << (c.caFile.isEmpty() ? "not set (the system's certificates)"
+                                     : c.caFile.toStdString())
+              << "\n";
     const auto release = readInstalledRelease(stateFileBeside(path));
     std::cout << "installed release: "
               << (release ? QString::number(*release).toStdString() : std::string("none")) << "\n";
@@ -62,6 +68,13 @@ int run(QStringList args) {
     } else if (command == QLatin1String("set-public-key") && args.size() == 2) {
         checkPublicKey(args[1]);
         saveConfigValue(path, "update", "public_key", args[1].trimmed().toStdString());
+    } else if (command == QLatin1String("set-ca-file") && args.size() == 2) {
+        // The program reads the file from its own folder, so the path must not depend on ours.
+        const QString caFile = QFileInfo(args[1]).absoluteFilePath();
+        const auto certificates = readCaFile(caFile);
+        saveConfigValue(path, "http", "ca_file", caFile.toStdString());
+        std::cout << certificates.size() << " trusted certificate(s) in " << caFile.toStdString()
+                  << "\n";
     } else if (command == QLatin1String("show") && args.size() == 1) {
         show(path);
     } else {

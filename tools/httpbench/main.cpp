@@ -1,6 +1,7 @@
-// tvhttpbench URL FILE: DownloadFile through HttpClient, with the transfer events moving a
-// shown QProgressBar and QLabel as the window's handlers do. Prints the seconds taken, and on
-// standard error the longest gap between two processings of pending messages.
+// tvhttpbench [--ca-file PEM] URL FILE: DownloadFile through HttpClient, with the transfer
+// events moving a shown QProgressBar and QLabel as the window's handlers do. Prints the seconds
+// taken, and on standard error the longest gap between two processings of pending messages.
+// --ca-file trusts the certificates in PEM alone, as [http] ca_file does.
 
 #include "benchsupport/messagegaps.h"
 #include "common/failure.h"
@@ -59,18 +60,24 @@ class BenchWindow : public ToolWindow {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tvhttpbench URL FILE\n");
+    QStringList args = QCoreApplication::arguments().mid(1);
+    HttpSettings settings;
+    if (args.size() == 4 && args[0] == QLatin1String("--ca-file")) {
+        settings.caFile = args[1];
+        args = args.mid(2);
+    }
+    if (args.size() != 2) {
+        std::fprintf(stderr, "usage: tvhttpbench [--ca-file PEM] URL FILE\n");
         return 2;
     }
     BenchWindow window;
-    HttpClient http;
+    HttpClient http(settings);
     bindTransferProgress(http, window);
     MessageGaps gaps;
     QElapsedTimer timer;
     timer.start();
     try {
-        DownloadFile(http, QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]));
+        DownloadFile(http, args[0], args[1]);
     } catch (const Failure& f) {
         std::fprintf(stderr, "%s\n", f.what());
         return 1;

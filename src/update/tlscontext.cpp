@@ -1,0 +1,74 @@
+#include "tlscontext.h"
+
+#include "cafile.h"
+#include "common/failure.h"
+#include "socketerror.h"
+
+#include <boost/asio/error.hpp>
+#include <boost/asio/ssl/error.hpp>
+#include <openssl/err.h>
+#include <openssl/x509v3.h>
+
+namespace {
+
+void trustOnly(SSL_CTX* context, const QString& caFile) {
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    for (const X509Ptr& c : readCaFile(caFile))
+        X509_STORE_add_cert(store, c.get());
+    // Every certificate in the file is an anchor of its own, so that an intermediate or the
+    // server's own certificate can be pinned as well as a root.
+    X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(context), X509_V_FLAG_PARTIAL_CHAIN);
+}
+
+QString tlsReason(const boost::system::error_code& ec) {
+    if (ERR_GET_REASON(static_cast<unsigned long>(ec.value())) == SSL_R_WRONG_VERSION_NUMBER)
+        return QStringLiteral("the server does not speak TLS on this port");
+    const char* reason = ERR_reason_error_string(static_cast<unsigned long>(ec.value()));
+    return reason ? QString::fromLatin1(reason) : QString::fromStdString(ec.message());
+}
+
+} // namespace
+
+SslCtxPtr newClientContext(const QString& caFile) {
+    SslCtxPtr context(SSL_CTX_new(TLS_client_method()));
+    if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1)
+        throw Failure(QStringLiteral("TLS cannot be set up: %1")
+                          .arg(QString::fromLatin1(ERR_reason_error_string(ERR_get_error()))));
+    SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    if (!caFile.isEmpty())
+        trustOnly(context.get(), caFile);
+    else if (SSL_CTX_set_default_verify_paths(context.get()) != 1)
+        throw Failure(QStringLiteral("The system's trusted certificates cannot be read"));
+    return context;
+}
+
+void expectHost(SSL* ssl, const QString& host) {
+    const QByteArray name = host.toUtf8();
+    X509_VERIFY_PARAM* param = SSL_get0_param(ssl);
+    if (X509_VERIFY_PARAM_set1_ip_asc(param, name.constData()) == 1)
+        return;
+    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    if (SSL_set1_host(ssl, name.constData()) != 1 ||
+        SSL_set_tlsext_host_name(ssl, name.constData()) != 1)
+        throw Failure(QStringLiteral("TLS cannot be set up for the host name %1").arg(host));
+}
+
+QString hostAndPortText(const QString& host, quint16 port) {
+    const QString shown = host.contains(QLatin1Char(':')) ? '[' + host + ']' : host;
+    return shown + QLatin1Char(':') + QString::number(port);
+}
+
+QString handshakeFailureText(SSL* ssl, const boost::system::error_code& ec, const QString& where) {
+    if (ec == boost::asio::ssl::error::stream_truncated || ec == boost::asio::error::eof)
+        return QStringLiteral("TLS handshake with %1 failed: the server closed the connection")
+            .arg(where);
+    if (ec.category() != boost::asio::error::get_ssl_category())
+        return socketFailureText(ec);
+    const long verified = SSL_get_verify_result(ssl);
+    if (verified == X509_V_ERR_HOSTNAME_MISMATCH || verified == X509_V_ERR_IP_ADDRESS_MISMATCH)
+        return QStringLiteral("Certificate of %1 does not match the host name").arg(where);
+    if (verified != X509_V_OK)
+        return QStringLiteral("Certificate of %1 is not trusted: %2")
+            .arg(where, QString::fromLatin1(X509_verify_cert_error_string(verified)));
+    return QStringLiteral("TLS handshake with %1 failed: %2").arg(where, tlsReason(ec));
+}

@@ -1,0 +1,30 @@
+#pragma once
+// OpenSSL's side of an https connection: whom it trusts, what it checks of the server, and
+// what the operator reads when a check fails.
+
+#include <QString>
+
+#include <boost/system/error_code.hpp>
+#include <openssl/ssl.h>
+
+#include <memory>
+
+struct SslCtxFree {
+    void operator()(SSL_CTX* context) const { SSL_CTX_free(context); }
+};
+using SslCtxPtr = std::unique_ptr<SSL_CTX, SslCtxFree>;
+
+// A client context for TLS 1.2 or later that verifies the server's chain: against the
+// system's certificate store, or, when caFile is set, against the certificates in it alone.
+SslCtxPtr newClientContext(const QString& caFile);
+
+// Sends host as the server name (unless it is an address) and has the handshake check the
+// certificate against it: a name against the names, an address against the addresses.
+void expectHost(SSL* ssl, const QString& host);
+
+// "host:port", with brackets around an IPv6 address.
+QString hostAndPortText(const QString& host, quint16 port);
+
+// The message for a failed handshake at `where` (host and port): a certificate that is not
+// trusted or does not match, a server that does not speak TLS, or the socket's failure.
+QString handshakeFailureText(SSL* ssl, const boost::system::error_code& ec, const QString& where);
