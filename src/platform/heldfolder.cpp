@@ -89,15 +89,20 @@ int HeldFolder::openCreating(const QString& path, HeldFolder& out) {
     return 0;
 }
 
-HeldFolder::Kind HeldFolder::kindOf(const QString& name) const {
+int HeldFolder::kindOf(const QString& name, Kind& kind) const {
     struct stat st {};
-    if (::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return Kind::Missing;
-    if (S_ISLNK(st.st_mode))
-        return Kind::Link;
-    if (S_ISDIR(st.st_mode))
-        return Kind::Folder;
-    return S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+    if (::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT)
+            return errno;
+        kind = Kind::Missing;
+    } else if (S_ISLNK(st.st_mode)) {
+        kind = Kind::Link;
+    } else if (S_ISDIR(st.st_mode)) {
+        kind = Kind::Folder;
+    } else {
+        kind = S_ISREG(st.st_mode) ? Kind::File : Kind::Other;
+    }
+    return 0;
 }
 
 int HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder& out) const {

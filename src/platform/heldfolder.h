@@ -45,8 +45,9 @@ class HeldFolder {
     // it are followed: the caller names this folder.
     [[nodiscard]] static int openCreating(const QString& path, HeldFolder& out);
 
-    // What name is in this folder, a link taken as a link.
-    [[nodiscard]] Kind kindOf(const QString& name) const;
+    // What name is in this folder, a link taken as a link. Only a name that does not exist is
+    // Missing; any other failure to look is its errno, and kind is then not set.
+    [[nodiscard]] int kindOf(const QString& name, Kind& kind) const;
 
     // Opens the folder name in this folder, creating it when create is set and it is missing.
     // A link there is refused (ELOOP), whatever it points to.

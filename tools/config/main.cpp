@@ -39,7 +39,11 @@ void show(const QString& path) {
               << "\n"
               << "connect_timeout_s: " << c.connectTimeoutS << "\n"
               << "read_timeout_s: " << c.readTimeoutS << "\n"
-              << "max_body_bytes: " << c.maxBodyBytes << "\n";
+              << "max_body_bytes: " << c.maxBodyBytes << "\n"
+              << "low_speed_bytes: " << c.lowSpeedBytes << "\n"
+              << "low_speed_time_s: " << c.lowSpeedTimeS << "\n"
+              << "ca_file: "
+              << (c.caFile.isEmpty() ? "system certificate store" : c.caFile.toStdString()) << "\n";
 }
 
 int run(QStringList args) {
