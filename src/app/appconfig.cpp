@@ -10,7 +10,9 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <functional>
 #include <limits>
 #include <sodium.h>
@@ -117,11 +119,16 @@ ConfigText readConfigText(const QString& path) {
         return {};
     if (!f.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
-    const QByteArray bytes = f.read(maxConfigBytes + 1);
+    const auto tooLarge = [&] {
+        return Failure(QStringLiteral("\"%1\" is too large for a configuration file").arg(path));
+    };
+    if (f.size() > maxConfigBytes)
+        throw tooLarge();
+    const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
         throw Failure(QStringLiteral("Cannot read \"%1\". %2").arg(path, f.errorString()));
     if (bytes.size() > maxConfigBytes)
-        throw Failure(QStringLiteral("\"%1\" is too large for a configuration file").arg(path));
+        throw tooLarge();
     try {
         return parseConfigText(bytes);
     } catch (const ConfigTextError& e) {
@@ -206,15 +213,17 @@ AppConfig loadConfig(const QString& path) {
 
 void saveConfigValue(const QString& path, const std::string& table, const std::string& key,
                      const std::string& value) {
-    ConfigText text = readConfigText(path);
-    configFrom(path, text);
-    if (findField(table, key) == nullptr)
+    const Field* field = findField(table, key);
+    if (field == nullptr)
         throw Failure(
             QStringLiteral("There is no setting %1.%2").arg(fromUtf8(table), fromUtf8(key)));
+    AppConfig checked;
+    field->apply(checked, value);
+    ConfigText text = readConfigText(path);
+    configFrom(path, text);
     auto& entries = text.entries;
     std::erase_if(entries, [&](const ConfigEntry& e) { return e.table == table && e.key == key; });
     entries.push_back({table, key, value, 0});
-    configFrom(path, text);
     writeConfigFile(path, configFileText(entries));
 }
 
