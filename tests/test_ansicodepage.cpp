@@ -49,7 +49,7 @@ void TestAnsiCodePage::unencodableCharacters_data() {
     QTest::newRow("control characters and NUL pass through")
         << QString(QChar(0)) + QChar(0x1A) + QChar(0x81) << QByteArray("\0\x1A\x81", 3);
     QTest::newRow("letters of other code pages")
-        << QString::fromUtf8("Ğğİış€ÐĀ中") << QByteArray("\xD0\xF0\xDD\xFD\xFE\x80??");
+        << QString::fromUtf8("Ğğİış€ÐĀ中") << QByteArray("\xD0\xF0\xDD\xFD\xFE\x80???");
 }
 
 void TestAnsiCodePage::unencodableCharacters() {

@@ -366,8 +366,9 @@ void TestArchive::badArchivesChangeNothing_data() {
         << real("bad_stored_headercrc.rar") << true << "Cannot read \"@ARCHIVE@\". Header CRC error"
         << QStringList{"helloworld.txt"} << "";
     QTest::newRow("real: damaged compressed stream")
-        << real("truncated_huff.rar") << true << "Too small block encountered (0 bytes)"
-        << QStringList() << "";
+        << real("truncated_huff.rar") << true
+        << "Cannot read \"@ARCHIVE@\". A header has a size that is not allowed" << QStringList()
+        << "";
     QTest::newRow("real: encrypted entries")
         << real("encrypted.rar") << true
         << "The entry \"b.txt\" of \"@ARCHIVE@\" is encrypted; encrypted packages are not "

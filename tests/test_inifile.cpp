@@ -74,7 +74,7 @@ void TestIniFile::writeString_data() {
     // Characters the converter could drop without a trace must not shift the "?" of the others.
     QTest::newRow("invisible characters become one question mark each, other lines kept")
         << true << QByteArray("[A]\r\nold=\x1a\r\n[B]\r\nz=\x1a\x1a\r\n") << "A"
-        << "x" << QString::fromUtf8("\uFEFFa\u200B\u202E\u4E2D")
+        << "x" << QStringLiteral("\uFEFFa\u200B\u202E\u4E2D")
         << QByteArray("[A]\r\nold=\x1a\r\nx=?a???\r\n[B]\r\nz=\x1a\x1a\r\n");
     QTest::newRow("UTF-16LE: unpaired surrogates and marks of other lines kept")
         << true
