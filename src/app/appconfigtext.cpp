@@ -125,7 +125,7 @@ class LineReader {
     void escape(std::string& out) {
         if (atEnd())
             fail("a string is not closed on its line");
-        switch (const char c = text_[pos_++]) {
+        switch (text_[pos_++]) {
         case 'b':
             out += '\b';
             return;
