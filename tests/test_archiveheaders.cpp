@@ -8,6 +8,7 @@
 #include "update/archivereader.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <zlib.h>
@@ -90,6 +91,7 @@ class TestArchiveHeaders : public QObject {
     void unreadableFormsFailWhole();
     void namesTheFileSystemCannotHoldChangeNothing_data();
     void namesTheFileSystemCannotHoldChangeNothing();
+    void folderThatCannotBeSearchedChangesNothing();
 };
 
 // The hand-made blocks are a real archive: without damage it extracts.
@@ -199,6 +201,28 @@ void TestArchiveHeaders::namesTheFileSystemCannotHoldChangeNothing() {
     QCOMPARE(
         QDir(dir.file("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
         QStringList({"a.txt", "old"}));
+}
+
+// A lookup that fails for another reason than a missing name is no "missing": the extraction
+// stops before a.txt is replaced, rather than at the rename into the folder.
+void TestArchiveHeaders::folderThatCannotBeSearchedChangesNothing() {
+    if (runningAsRoot())
+        QSKIP("root searches every folder; run as an unprivileged user");
+    TempFolder dir;
+    dir.write("target/a.txt", "old a");
+    dir.write("target/locked/keep.txt", "keep");
+    dir.write("pkg.rar", archiveOf({{"a.txt", "new a"}, {"locked/b.txt", "new b"}}));
+    QVERIFY(QFile::setPermissions(dir.file("target/locked"), QFile::ReadOwner | QFile::WriteOwner));
+    auto reader = CreateArchiveReader();
+    reader->OpenArchive(dir.file("pkg.rar"));
+    const QString failure = failureOf([&] { reader->ExtractAllTo(dir.file("target")); });
+    QFile::setPermissions(dir.file("target/locked"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(failure,
+             QStringLiteral("Cannot extract \"locked/b.txt\" from \"%1\". Permission denied")
+                 .arg(dir.file("pkg.rar")));
+    QCOMPARE(dir.read("target/a.txt"), QByteArray("old a"));
+    QCOMPARE(QDir(dir.file("target/locked")).entryList(QDir::Files), QStringList{"keep.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestArchiveHeaders)
