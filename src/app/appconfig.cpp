@@ -20,7 +20,7 @@
 namespace {
 
 // Far more than the few lines the file needs; a larger file is not ours.
-constexpr qint64 maxConfigBytes = 1024 * 1024;
+constexpr qint64 maxConfigBytes = qint64{1024} * 1024;
 
 using Value = std::variant<std::string, qint64>;
 
@@ -49,7 +49,7 @@ template <class T> Field integerField(const char* table, const char* key, T AppC
 }
 
 Field textField(const char* table, const char* key,
-                std::function<void(AppConfig&, const QString&)> set) {
+                const std::function<void(AppConfig&, const QString&)>& set) {
     Field f{table, key, {}};
     f.apply = [f, set](AppConfig& c, const Value& v) {
         const std::string* s = std::get_if<std::string>(&v);

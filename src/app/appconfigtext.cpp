@@ -92,7 +92,7 @@ class LineReader {
     }
 
     std::variant<std::string, qint64> value() {
-        if (startsWith("\"\"\"") || startsWith("'''"))
+        if (startsWith(R"(""")") || startsWith("'''"))
             fail("multi-line strings are not supported here");
         if (peek() == '"')
             return basicString();
@@ -318,7 +318,7 @@ std::string quotedConfigString(std::string_view value) {
             out += '\\';
             out += c;
         } else if (isControl(u) || c == '\t') {
-            static const char hex[] = "0123456789ABCDEF";
+            static constexpr std::string_view hex = "0123456789ABCDEF";
             out += "\\u00";
             out += hex[u >> 4];
             out += hex[u & 15];
