@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <stdexcept>
+#include <sys/stat.h>
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -25,6 +26,8 @@ class TestApp : public QObject {
     void creationFolders();
     void unwritableCurrentFolderIsSilent();
     void configurationErrorShownAndGateLocked();
+    void configurationWritableByOthersWarns_data();
+    void configurationWritableByOthersWarns();
     void errorText_data();
     void errorText();
     void applicationTitle_data();
@@ -205,6 +208,41 @@ void TestApp::configurationErrorShownAndGateLocked() {
     QTest::mouseClick(f.form->Button1, Qt::LeftButton);
     QVERIFY(!f.form->Panel1->isVisible());
     QCOMPARE(f.boxes.size(), size_t(2));
+}
+
+void TestApp::configurationWritableByOthersWarns_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("warns");
+    QTest::newRow("owner only") << 0600 << false;
+    QTest::newRow("group and others may read") << 0644 << false;
+    QTest::newRow("group may write") << 0620 << true;
+    QTest::newRow("others may write") << 0602 << true;
+}
+
+// The warning does not lock the gate: the file itself is sound.
+void TestApp::configurationWritableByOthersWarns() {
+    QFETCH(int, mode);
+    QFETCH(bool, warns);
+    TempFolder dir;
+    dir.write(QStringLiteral("tvayarlar"), "");
+    const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
+    dir.write(QStringLiteral("tvayarlar.toml"),
+              QByteArray("[access]\ncode_hash = \"") + quickAccessHash("1234").c_str() + "\"\n");
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+    const QString program = dir.file(QStringLiteral("tvayarlar"));
+    WindowFixture f(readStartupConfig(program), program);
+    if (warns) {
+        QCOMPARE(f.boxes.size(), size_t(1));
+        QCOMPARE(f.boxes[0].icon, QMessageBox::Warning);
+        QVERIFY2(f.boxes[0].text.contains(file) && f.boxes[0].text.contains("chmod 600"),
+                 qPrintable(f.boxes[0].text));
+    } else {
+        QVERIFY(f.boxes.empty());
+    }
+    f.form->show();
+    f.form->Edit1->setText(QStringLiteral("1234"));
+    QTest::mouseClick(f.form->Button1, Qt::LeftButton);
+    QVERIFY(f.form->Panel1->isVisible());
 }
 
 namespace {

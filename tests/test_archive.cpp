@@ -328,13 +328,13 @@ void TestArchive::badArchivesChangeNothing_data() {
     rar5::Entry wrongHeader = file("b.txt", "new b");
     wrongHeader.wrongHeaderCrc = true;
     QTest::newRow("wrong header CRC")
-        << own(wrongHeader) << false << "Cannot read \"@ARCHIVE@\". Header CRC error"
+        << own(wrongHeader) << true << "Cannot read \"@ARCHIVE@\". Header CRC error"
         << QStringList{"good.txt", "b.txt"} << "";
     QTest::newRow("cut in the data of an entry") << Build([good](const QString&) {
         const std::vector<rar5::Entry> entries{good, file("b.txt", QByteArray(4000, 'b'))};
         const std::size_t whole = rar5::archiveBytes(entries).size();
         return archive(entries, {.truncateTo = whole - 2000});
-    }) << false << refused.arg("b.txt", "I/O error when unstoring file")
+    }) << true << "Cannot read \"@ARCHIVE@\". It ends before its end-of-archive block"
                                                  << QStringList{"good.txt", "b.txt"} << "";
     rar5::Entry encrypted = file("b.txt", "new b");
     encrypted.encrypted = true;
@@ -359,13 +359,16 @@ void TestArchive::badArchivesChangeNothing_data() {
         << refused.arg("test3.bin", "Checksum error: CRC32")
         << QStringList{"test.bin", "test1.bin", "test3.bin"} << "";
     QTest::newRow("real: truncated")
-        << real("bad_truncated.rar") << false << refused.arg("test3.bin", "Its data ends early")
+        << real("bad_truncated.rar") << true
+        << "Cannot read \"@ARCHIVE@\". It ends before its end-of-archive block"
         << QStringList{"test1.bin", "test3.bin"} << "";
-    QTest::newRow("real: header CRC") << real("bad_stored_headercrc.rar") << true
-                                      << "Header CRC error" << QStringList{"helloworld.txt"} << "";
+    QTest::newRow("real: header CRC")
+        << real("bad_stored_headercrc.rar") << true << "Cannot read \"@ARCHIVE@\". Header CRC error"
+        << QStringList{"helloworld.txt"} << "";
     QTest::newRow("real: damaged compressed stream")
-        << real("truncated_huff.rar") << true << "Too small block encountered (0 bytes)"
-        << QStringList() << "";
+        << real("truncated_huff.rar") << true
+        << "Cannot read \"@ARCHIVE@\". A header has a size that is not allowed" << QStringList()
+        << "";
     QTest::newRow("real: encrypted entries")
         << real("encrypted.rar") << true
         << "The entry \"b.txt\" of \"@ARCHIVE@\" is encrypted; encrypted packages are not "

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <sodium.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,6 +47,11 @@ class TestConfig : public QObject {
     void httpsServer();
     void badValuesNameTheLine_data();
     void badValuesNameTheLine();
+    void httpLimitsAndCertificates();
+    void savedFileKeepsOrSetsItsMode_data();
+    void savedFileKeepsOrSetsItsMode();
+    void savedStringsReadBack_data();
+    void savedStringsReadBack();
 };
 
 void TestConfig::roundTrip() {
@@ -153,6 +159,9 @@ void TestConfig::missingFileGivesDefaults() {
     QCOMPARE(c.connectTimeoutS, 10);
     QCOMPARE(c.readTimeoutS, 30);
     QCOMPARE(c.maxBodyBytes, qint64(2147483647));
+    QCOMPARE(c.lowSpeedBytes, qint64(1024));
+    QCOMPARE(c.lowSpeedTimeS, 60);
+    QCOMPARE(c.caFile, QString());
 }
 
 void TestConfig::badValuesNameTheLine_data() {
@@ -162,6 +171,36 @@ void TestConfig::badValuesNameTheLine_data() {
     QTest::newRow("url") << QByteArray("[update]\nserver_url = 'ftp://x/'\n") << ", line 2";
     QTest::newRow("timeout type") << QByteArray("[http]\nread_timeout_s = 'ten'\n") << ", line 2";
     QTest::newRow("negative") << QByteArray("[http]\n\n\nconnect_timeout_s = -1\n") << ", line 4";
+    QTest::newRow("unknown key") << QByteArray("[update]\nserver_url = 'http://x/'\nserver = 'y'\n")
+                                 << ", line 3";
+    QTest::newRow("unknown section") << QByteArray("# c\n[updates]\n") << ", line 2";
+    QTest::newRow("key outside a section") << QByteArray("code_hash = 'x'\n") << ", line 1";
+    QTest::newRow("code hash not Argon2id")
+        << QByteArray("[access]\ncode_hash = '$argon2i$v=19$m=4096,t=3,p=1$c2FsdHNhbHQ$aGFzaA'\n")
+        << ", line 2";
+    QTest::newRow("code hash in clear")
+        << QByteArray("[access]\n\ncode_hash = '1234'\n") << ", line 3";
+    QTest::newRow("empty code hash") << QByteArray("[access]\ncode_hash = \"\"\n") << ", line 2";
+    QTest::newRow("low speed bytes zero")
+        << QByteArray("[http]\nlow_speed_bytes = 0\n") << ", line 2";
+    QTest::newRow("low speed time as text")
+        << QByteArray("[http]\nlow_speed_time_s = '60'\n") << ", line 2";
+    QTest::newRow("relative CA file")
+        << QByteArray("[http]\nca_file = 'certs/ca.pem'\n") << ", line 2";
+    QTest::newRow("key twice") << QByteArray("[http]\nread_timeout_s = 1\nread_timeout_s = 2\n")
+                               << ", line 3";
+    QTest::newRow("section twice") << QByteArray("[http]\n[update]\n[http]\n") << ", line 3";
+    // Forms that reach unchecked paths of general TOML parsers.
+    QTest::newRow("non-ASCII blank in a table header")
+        << QByteArray("[http\xC2\xA0]\n") << ", line 1";
+    QTest::newRow("table header [>a]") << QByteArray("\n[>a]\n") << ", line 2";
+    QTest::newRow("array holding inf")
+        << QByteArray("[http]\nread_timeout_s = [inf]\n") << ", line 2";
+    QTest::newRow("multi-line string")
+        << QByteArray("[update]\npublic_key = '''\nx'''\n") << ", line 2";
+    QTest::newRow("integer out of range")
+        << QByteArray("[http]\nmax_body_bytes = 99999999999999999999\n") << ", line 2";
+    QTest::newRow("not UTF-8") << QByteArray("[update]\nserver_url = '\xFF'\n") << ", line 2";
 }
 
 void TestConfig::badValuesNameTheLine() {
@@ -176,6 +215,75 @@ void TestConfig::badValuesNameTheLine() {
     } catch (const Failure& f) {
         QVERIFY2(f.message().startsWith(file + expected), qPrintable(f.message()));
     }
+}
+
+void TestConfig::httpLimitsAndCertificates() {
+    TempFolder dir;
+    const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
+    dir.write(QStringLiteral("tvayarlar.toml"),
+              "[http]\nlow_speed_bytes = 1_000\nlow_speed_time_s = 5 # seconds\n"
+              "ca_file = \"/etc/ssl/our ca.pem\"\n");
+    const AppConfig c = loadConfig(file);
+    QCOMPARE(c.lowSpeedBytes, qint64(1000));
+    QCOMPARE(c.lowSpeedTimeS, 5);
+    QCOMPARE(c.caFile, QStringLiteral("/etc/ssl/our ca.pem"));
+    const Run shown = runConfig({"--file", file, "show"});
+    QCOMPARE(shown.exitCode, 0);
+    QVERIFY2(shown.out.contains("low_speed_bytes: 1000\n") &&
+                 shown.out.contains("low_speed_time_s: 5\n") &&
+                 shown.out.contains("ca_file: /etc/ssl/our ca.pem\n"),
+             qPrintable(shown.out));
+    dir.write(QStringLiteral("tvayarlar.toml"), "");
+    QVERIFY(
+        runConfig({"--file", file, "show"}).out.contains("ca_file: system certificate store\n"));
+}
+
+void TestConfig::savedFileKeepsOrSetsItsMode_data() {
+    QTest::addColumn<int>("before"); // -1: no file yet
+    QTest::addColumn<int>("after");
+    QTest::newRow("new file") << -1 << 0600;
+    QTest::newRow("existing file keeps its mode") << 0640 << 0640;
+    QTest::newRow("even a mode others may write") << 0666 << 0666;
+}
+
+void TestConfig::savedFileKeepsOrSetsItsMode() {
+    QFETCH(int, before);
+    QFETCH(int, after);
+    TempFolder dir;
+    const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
+    if (before >= 0) {
+        dir.write(QStringLiteral("tvayarlar.toml"), "[http]\nread_timeout_s = 5\n");
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(before)) == 0);
+    }
+    const mode_t oldMask = ::umask(0);
+    QCOMPARE(runConfig({"--file", file, "set-access-code"}, "Kod\n").exitCode, 0);
+    ::umask(oldMask);
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &st) == 0);
+    QCOMPARE(int(st.st_mode & 07777), after);
+}
+
+// Written by our own quoting, each string reads back as itself.
+void TestConfig::savedStringsReadBack_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("triple quotes") << QStringLiteral("/a/'''b'''/\"\"\"c\"\"\"");
+    QTest::newRow("backslashes and a leading line end") << QStringLiteral("/\nx\\y\\");
+    QTest::newRow("control characters and tab") << QStringLiteral("/\t\x01\x7f\r\n");
+    QTest::newRow("non-ASCII") << QString::fromUtf8("/çğış/€/\U0001F600");
+    QTest::newRow("hash sign") << QStringLiteral("/x # not a comment");
+}
+
+void TestConfig::savedStringsReadBack() {
+    QFETCH(QString, path);
+    TempFolder dir;
+    const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
+    dir.write(QStringLiteral("tvayarlar.toml"),
+              "[update]\nserver_url = 'http://h:1/'\n[http]\nread_timeout_s = 7\n");
+    saveConfigValue(file, "http", "ca_file", path.toStdString());
+    const AppConfig c = loadConfig(file);
+    QCOMPARE(c.caFile, path);
+    QCOMPARE(c.serverUrl, QStringLiteral("http://h:1/"));
+    QCOMPARE(c.readTimeoutS, 7);
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

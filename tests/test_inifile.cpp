@@ -71,6 +71,19 @@ void TestIniFile::writeString_data() {
     QTest::newRow("letters outside the code page become question marks")
         << false << QByteArray() << "A"
         << "x" << QString::fromUtf8("a中\U0001F600\x1a€") << QByteArray("[A]\r\nx=a??\x1a\x80\r\n");
+    // Characters the converter could drop without a trace must not shift the "?" of the others.
+    QTest::newRow("invisible characters become one question mark each, other lines kept")
+        << true << QByteArray("[A]\r\nold=\x1a\r\n[B]\r\nz=\x1a\x1a\r\n") << "A"
+        << "x" << QStringLiteral("\uFEFFa\u200B\u202E\u4E2D")
+        << QByteArray("[A]\r\nold=\x1a\r\nx=?a???\r\n[B]\r\nz=\x1a\x1a\r\n");
+    QTest::newRow("UTF-16LE: unpaired surrogates and marks of other lines kept")
+        << true
+        << utf16WithMark(QStringLiteral("[A]\r\nx=") + QChar(0xD800) + QChar(0xFEFF) +
+                         QStringLiteral("\r\n"))
+        << "A"
+        << "y" << QString(QChar(0xDC00))
+        << utf16WithMark(QStringLiteral("[A]\r\nx=") + QChar(0xD800) + QChar(0xFEFF) +
+                         QStringLiteral("\r\ny=") + QChar(0xDC00) + QStringLiteral("\r\n"));
     QTest::newRow("UTF-16LE file stays UTF-16LE")
         << true << utf16WithMark(QStringLiteral("[A]\r\nx=1\r\n")) << "a"
         << "y" << QString::fromUtf8("Kırtasiye")

@@ -94,6 +94,15 @@ void TestLegacyText::capacityInCodeUnits_data() {
     QTest::newRow("UTF-16 over capacity") << utf16WithMark(QString(11, 'x'), false) << false;
     QTest::newRow("UTF-8 mark not counted")
         << QByteArray("\xEF\xBB\xBF") + QByteArray(10, 'x') << true;
+    const QByteArray euro("\xE2\x82\xAC");
+    QTest::newRow("UTF-8 three-byte characters at capacity")
+        << QByteArray("\xEF\xBB\xBF") + euro.repeated(10) << true;
+    QTest::newRow("UTF-8 three-byte characters over capacity")
+        << QByteArray("\xEF\xBB\xBF") + euro.repeated(11) << false;
+    QTest::newRow("UTF-8 four-byte characters count two units each")
+        << QByteArray("\xEF\xBB\xBF") + QByteArray("\xF0\x9F\x98\x80").repeated(5) << true;
+    QTest::newRow("UTF-16BE at capacity with an odd trailing byte")
+        << utf16WithMark(QString(10, 'x'), true) + QByteArray(1, 'y') << true;
 }
 
 void TestLegacyText::capacityInCodeUnits() {
@@ -110,7 +119,7 @@ void TestLegacyText::failures() {
     TempFolder tmp;
     // A sparse file beyond the real capacity is refused without being read.
     QFile big(tmp.file(QStringLiteral("big.txt")));
-    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(2 * memoCapacity + 3));
+    QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(3 * memoCapacity + 4));
     big.close();
     QCOMPARE(failureOf([&] { loadLegacyText(big.fileName()); }),
              QStringLiteral("Text exceeds memo capacity"));

@@ -1,71 +1,204 @@
 #include "appconfig.h"
 
+#include "appconfigtext.h"
 #include "common/failure.h"
 #include "update/packageverification.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <functional>
+#include <limits>
 #include <sodium.h>
-#include <sstream>
-#include <toml++/toml.h>
 
 namespace {
 
-Failure configFailure(const QString& path, const toml::source_region& where, const QString& what) {
-    return Failure(QStringLiteral("%1, line %2: %3").arg(path).arg(where.begin.line).arg(what));
+// Far more than the few lines the file needs; a larger file is not ours.
+constexpr qint64 maxConfigBytes = qint64{1024} * 1024;
+
+using Value = std::variant<std::string, qint64>;
+
+// One key of the file: where it lives, and how its value enters the configuration (throwing
+// Failure with the reason for a value that is not allowed).
+struct Field {
+    const char* table;
+    const char* key;
+    std::function<void(AppConfig&, const Value&)> apply;
+};
+
+[[noreturn]] void notAllowed(const Field& f) {
+    throw Failure(QStringLiteral("%1.%2 has a value that is not allowed")
+                      .arg(QLatin1String(f.table), QLatin1String(f.key)));
 }
 
-toml::table parseFile(const QString& path) {
+template <class T> Field integerField(const char* table, const char* key, T AppConfig::*member) {
+    Field f{table, key, {}};
+    f.apply = [f, member](AppConfig& c, const Value& v) {
+        const qint64* n = std::get_if<qint64>(&v);
+        if (n == nullptr || *n < 1 || *n > std::numeric_limits<T>::max())
+            notAllowed(f);
+        c.*member = T(*n);
+    };
+    return f;
+}
+
+Field textField(const char* table, const char* key,
+                const std::function<void(AppConfig&, const QString&)>& set) {
+    Field f{table, key, {}};
+    f.apply = [f, set](AppConfig& c, const Value& v) {
+        const std::string* s = std::get_if<std::string>(&v);
+        if (s == nullptr)
+            notAllowed(f);
+        set(c, QString::fromStdString(*s));
+    };
+    return f;
+}
+
+// Every key the file may hold, in the order the file is written.
+const std::vector<Field>& schema() {
+    static const std::vector<Field> fields{
+        textField("access", "code_hash",
+                  [](AppConfig& c, const QString& v) {
+                      checkCodeHash(v.toStdString());
+                      c.codeHash = v.toStdString();
+                  }),
+        textField("update", "server_url",
+                  [](AppConfig& c, const QString& v) {
+                      checkServerUrl(v);
+                      c.serverUrl = v;
+                  }),
+        textField("update", "public_key",
+                  [](AppConfig& c, const QString& v) {
+                      checkPublicKey(v);
+                      c.publicKey = v;
+                  }),
+        integerField("http", "connect_timeout_s", &AppConfig::connectTimeoutS),
+        integerField("http", "read_timeout_s", &AppConfig::readTimeoutS),
+        integerField("http", "max_body_bytes", &AppConfig::maxBodyBytes),
+        integerField("http", "low_speed_bytes", &AppConfig::lowSpeedBytes),
+        integerField("http", "low_speed_time_s", &AppConfig::lowSpeedTimeS),
+        textField("http", "ca_file",
+                  [](AppConfig& c, const QString& v) {
+                      checkCaFile(v);
+                      c.caFile = v;
+                  }),
+    };
+    return fields;
+}
+
+const Field* findField(const std::string& table, const std::string& key) {
+    for (const Field& f : schema())
+        if (table == f.table && key == f.key)
+            return &f;
+    return nullptr;
+}
+
+bool knownTable(const std::string& table) {
+    const auto& s = schema();
+    return std::any_of(s.begin(), s.end(), [&](const Field& f) { return table == f.table; });
+}
+
+Failure configFailure(const QString& path, int line, const QString& what) {
+    return Failure(QStringLiteral("%1, line %2: %3").arg(path).arg(line).arg(what));
+}
+
+QString fromUtf8(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// The file's entries, every one of them known and allowed; nothing for a missing file.
+ConfigText readConfigText(const QString& path) {
     QFile f(path);
     if (!f.exists())
         return {};
     if (!f.open(QIODevice::ReadOnly))
         throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
-    const std::string text = f.readAll().toStdString();
+    const auto tooLarge = [&] {
+        return Failure(QStringLiteral("\"%1\" is too large for a configuration file").arg(path));
+    };
+    if (f.size() > maxConfigBytes)
+        throw tooLarge();
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw Failure(QStringLiteral("Cannot read \"%1\". %2").arg(path, f.errorString()));
+    if (bytes.size() > maxConfigBytes)
+        throw tooLarge();
     try {
-        return toml::parse(text, path.toStdString());
-    } catch (const toml::parse_error& e) {
-        throw configFailure(
-            path, e.source(),
-            QString::fromUtf8(e.description().data(), qsizetype(e.description().size())));
+        return parseConfigText(bytes);
+    } catch (const ConfigTextError& e) {
+        throw configFailure(path, e.line, fromUtf8(e.what));
     }
 }
 
-template <class T>
-void readValue(const QString& path, const toml::table& root, const char* table, const char* key,
-               T& out) {
-    const toml::node* node = root.at_path(std::string(table) + "." + key).node();
-    if (node == nullptr)
-        return;
-    if constexpr (std::is_same_v<T, std::string>) {
-        if (auto v = node->value<std::string>()) {
-            out = *v;
-            return;
-        }
-    } else {
-        if (auto v = node->value<int64_t>()) {
-            if (*v > 0 && *v <= std::numeric_limits<T>::max()) {
-                out = T(*v);
-                return;
-            }
+AppConfig configFrom(const QString& path, const ConfigText& text) {
+    for (const ConfigTable& t : text.tables)
+        if (!knownTable(t.name))
+            throw configFailure(path, t.line,
+                                QStringLiteral("unknown section [%1]").arg(fromUtf8(t.name)));
+    AppConfig c;
+    for (const ConfigEntry& e : text.entries) {
+        const Field* f = findField(e.table, e.key);
+        if (f == nullptr)
+            throw configFailure(path, e.line,
+                                QStringLiteral("unknown key \"%1\" in [%2]")
+                                    .arg(fromUtf8(e.key), fromUtf8(e.table)));
+        try {
+            f->apply(c, e.value);
+        } catch (const Failure& failure) {
+            throw configFailure(path, e.line, failure.message());
         }
     }
-    throw configFailure(path, node->source(),
-                        QStringLiteral("%1.%2 has a value that is not allowed")
-                            .arg(QLatin1String(table), QLatin1String(key)));
+    return c;
 }
 
-void checkAt(const QString& path, const toml::table& root, const char* dotted,
-             void (*check)(const QString&), const QString& value) {
-    try {
-        check(value);
-    } catch (const Failure& f) {
-        throw configFailure(path, root.at_path(dotted).node()->source(), f.message());
+std::string valueText(const Value& v) {
+    if (const qint64* n = std::get_if<qint64>(&v))
+        return std::to_string(*n);
+    return quotedConfigString(std::get<std::string>(v));
+}
+
+// The file's text from its entries, tables and keys in the schema's order.
+std::string configFileText(const std::vector<ConfigEntry>& entries) {
+    std::string text;
+    const char* table = nullptr;
+    for (const Field& f : schema()) {
+        const auto e = std::find_if(entries.begin(), entries.end(), [&](const ConfigEntry& x) {
+            return x.table == f.table && x.key == f.key;
+        });
+        if (e == entries.end())
+            continue;
+        if (table == nullptr || std::string_view(table) != f.table) {
+            text += (table == nullptr ? "[" : "\n[") + std::string(f.table) + "]\n";
+            table = f.table;
+        }
+        text += std::string(f.key) + " = " + valueText(e->value) + "\n";
     }
+    return text;
+}
+
+void writeConfigFile(const QString& path, const std::string& bytes) {
+    const bool existed = QFileInfo::exists(path);
+    QSaveFile out(path);
+    // A new file is private from its first byte; QSaveFile gives an existing file's mode to
+    // its replacement by itself.
+    const bool ok =
+        out.open(QIODevice::WriteOnly) &&
+        (existed || out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
+        out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && out.commit();
+    if (!ok)
+        throw Failure(QStringLiteral("Cannot write \"%1\". %2").arg(path, out.errorString()));
+}
+
+bool isBase64Text(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
+    });
 }
 
 } // namespace
@@ -75,42 +208,34 @@ QString configPathBeside(const QString& programFilePath) {
 }
 
 AppConfig loadConfig(const QString& path) {
-    const toml::table root = parseFile(path);
-    AppConfig c;
-    std::string url = c.serverUrl.toStdString();
-    std::string key;
-    readValue(path, root, "access", "code_hash", c.codeHash);
-    readValue(path, root, "update", "server_url", url);
-    readValue(path, root, "update", "public_key", key);
-    readValue(path, root, "http", "connect_timeout_s", c.connectTimeoutS);
-    readValue(path, root, "http", "read_timeout_s", c.readTimeoutS);
-    readValue(path, root, "http", "max_body_bytes", c.maxBodyBytes);
-    std::string caFile;
-    readValue(path, root, "http", "ca_file", caFile);
-    c.caFile = QString::fromStdString(caFile);
-    c.serverUrl = QString::fromStdString(url);
-    c.publicKey = QString::fromStdString(key);
-    if (root.at_path("update.server_url"))
-        checkAt(path, root, "update.server_url", checkServerUrl, c.serverUrl);
-    if (root.at_path("update.public_key"))
-        checkAt(path, root, "update.public_key", checkPublicKey, c.publicKey);
-    return c;
+    return configFrom(path, readConfigText(path));
 }
 
 void saveConfigValue(const QString& path, const std::string& table, const std::string& key,
                      const std::string& value) {
-    toml::table root = parseFile(path);
-    if (!root.contains(table) || !root[table].is_table())
-        root.insert_or_assign(table, toml::table{});
-    root[table].as_table()->insert_or_assign(key, value);
+    const Field* field = findField(table, key);
+    if (field == nullptr)
+        throw Failure(
+            QStringLiteral("There is no setting %1.%2").arg(fromUtf8(table), fromUtf8(key)));
+    AppConfig checked;
+    field->apply(checked, value);
+    ConfigText text = readConfigText(path);
+    configFrom(path, text);
+    auto& entries = text.entries;
+    std::erase_if(entries, [&](const ConfigEntry& e) { return e.table == table && e.key == key; });
+    entries.push_back({table, key, value, 0});
+    writeConfigFile(path, configFileText(entries));
+}
 
-    std::ostringstream text;
-    text << root << '\n';
-    QSaveFile out(path);
-    const std::string bytes = text.str();
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !out.commit())
-        throw Failure(QStringLiteral("Cannot write \"%1\". %2").arg(path, out.errorString()));
+QString configPermissionWarning(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() ||
+        (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) == 0)
+        return {};
+    return QStringLiteral("Users other than its owner can change the configuration file \"%1\", "
+                          "and whoever changes it chooses the update server and its key. Make "
+                          "it writable by its owner only (chmod 600).")
+        .arg(path);
 }
 
 void checkServerUrl(const QString& url) {
@@ -127,6 +252,33 @@ void checkServerUrl(const QString& url) {
 
 void checkPublicKey(const QString& key) {
     parsePublicKey(key);
+}
+
+// The form libsodium writes: $argon2id$v=19$m=M,t=T,p=P$salt$hash, and a string libsodium
+// itself can take apart.
+void checkCodeHash(const std::string& hash) {
+    static const std::string prefix = "$argon2id$v=19$m=";
+    const auto dollar = hash.rfind('$');
+    const auto saltDollar = dollar == std::string::npos || dollar == 0
+                                ? std::string::npos
+                                : hash.rfind('$', dollar - 1);
+    const bool wellFormed =
+        hash.size() < crypto_pwhash_STRBYTES && hash.rfind(prefix, 0) == 0 &&
+        saltDollar != std::string::npos && saltDollar > prefix.size() &&
+        isBase64Text(std::string_view(hash).substr(saltDollar + 1, dollar - saltDollar - 1)) &&
+        isBase64Text(std::string_view(hash).substr(dollar + 1)) && sodium_init() >= 0 &&
+        crypto_pwhash_str_needs_rehash(hash.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                       crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+    if (!wellFormed)
+        throw Failure(QStringLiteral("access.code_hash is not an Argon2id hash; set the access "
+                                     "code with the command tvayarlar-config set-access-code"));
+}
+
+void checkCaFile(const QString& path) {
+    if (!path.isEmpty() && (!QDir::isAbsolutePath(path) || path.contains(QChar(0))))
+        throw Failure(QStringLiteral("http.ca_file must be an absolute path, or empty for the "
+                                     "system's certificate store (got \"%1\")")
+                          .arg(path));
 }
 
 std::string hashAccessCode(const std::string& code) {

@@ -12,20 +12,35 @@ struct AppConfig {
     int connectTimeoutS = 10;
     int readTimeoutS = 30;
     qint64 maxBodyBytes = 2147483647;
-    QString caFile; // [http] ca_file: the only trusted certificates for https; empty: the system's
+    // A transfer that receives fewer than lowSpeedBytes in any lowSpeedTimeS seconds fails.
+    qint64 lowSpeedBytes = 1024;
+    int lowSpeedTimeS = 60;
+    QString caFile; // certificates for https; empty: the system's certificate store
+
+    bool operator==(const AppConfig&) const = default;
 };
 
 QString configPathBeside(const QString& programFilePath);
 
 // Reads the file; a missing file gives the defaults. Throws Failure naming the file and the
-// line for text that does not parse or a value that is not allowed.
+// line for text that does not parse, an unknown section or key, or a value that is not
+// allowed.
 AppConfig loadConfig(const QString& path);
 
-// Changes the given keys of the file and writes it back atomically, keeping every other key.
+// Sets one key of the file and writes it back atomically from the known keys, keeping every
+// other key's value. A new file is readable and writable by its owner only; an existing file
+// keeps its mode. The value is checked as loading checks it.
 void saveConfigValue(const QString& path, const std::string& table, const std::string& key,
                      const std::string& value);
+
+// The warning to show at start-up when users other than the owner may change the file (who
+// writes it chooses the update server and the key); empty when they may not, or when there is
+// no file.
+QString configPermissionWarning(const QString& path);
 
 // Input checks shared by the configuration command and the loader; each throws Failure.
 void checkServerUrl(const QString& url);
 void checkPublicKey(const QString& key);
+void checkCodeHash(const std::string& hash);
+void checkCaFile(const QString& path);
 std::string hashAccessCode(const std::string& code);

@@ -29,6 +29,7 @@
 StartupConfig readStartupConfig(const QString& programFilePath) {
     StartupConfig s;
     s.path = configPathBeside(programFilePath);
+    s.warning = configPermissionWarning(s.path);
     try {
         s.config = loadConfig(s.path);
     } catch (const Failure& f) {
@@ -168,6 +169,8 @@ void TForm1::FormCreate() {
         platform::createFolder(values_.UpdateDir);
     if (!platform::folderExists(values_.OldTextDir))
         platform::createFolder(values_.OldTextDir);
+    if (!startup_.warning.isEmpty())
+        showBox(QMessageBox::Warning, startup_.warning);
     if (!startup_.error.isEmpty())
         throw Failure(startup_.error);
 }

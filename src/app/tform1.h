@@ -28,7 +28,8 @@
 struct StartupConfig {
     QString path;
     AppConfig config;
-    QString error; // not empty: the file could not be read and the gate stays locked
+    QString error;   // not empty: the file could not be read and the gate stays locked
+    QString warning; // not empty: shown when the window opens
 };
 
 StartupConfig readStartupConfig(const QString& programFilePath);

@@ -104,11 +104,15 @@ int HeldFolder::open(const QString& path, HeldFolder& out) {
     return 0;
 }
 
-HeldFolder::Kind HeldFolder::kindOf(const QString& name) const {
+int HeldFolder::kindOf(const QString& name, Kind& kind) const {
     struct stat st {};
-    if (::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return Kind::Missing;
-    return kindOfMode(st.st_mode);
+    if (::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        kind = kindOfMode(st.st_mode);
+    else if (errno == ENOENT)
+        kind = Kind::Missing;
+    else
+        return errno;
+    return 0;
 }
 
 int HeldFolder::entryOf(const QString& name, Entry& out) const {

@@ -50,8 +50,9 @@ class HeldFolder {
     // Opens the existing folder at path, following links on the way to it and at its end.
     [[nodiscard]] static int open(const QString& path, HeldFolder& out);
 
-    // What name is in this folder, a link taken as a link.
-    [[nodiscard]] Kind kindOf(const QString& name) const;
+    // What name is in this folder, a link taken as a link. Only a name that does not exist is
+    // Missing; any other failure to look is its errno, and kind is then not set.
+    [[nodiscard]] int kindOf(const QString& name, Kind& kind) const;
     [[nodiscard]] int entryOf(const QString& name, Entry& out) const;
 
     // Opens the folder name in this folder, creating it when create is set and it is missing.

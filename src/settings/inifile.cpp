@@ -5,8 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include <QtEndian>
 
 #include <optional>
 
@@ -14,6 +13,22 @@ namespace {
 
 const QByteArray utf16LeMark("\xFF\xFE", 2);
 const QString lineEnd = QStringLiteral("\r\n");
+
+// UTF-16 code units as they stand, unpaired surrogates included, so that a line the write does
+// not touch comes back byte for byte; a last odd byte is not a unit and is dropped.
+QString fromUtf16Le(QByteArrayView bytes) {
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(qFromLittleEndian<quint16>(bytes.data() + 2 * i));
+    return text;
+}
+
+QByteArray toUtf16Le(QStringView text) {
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        qToLittleEndian<quint16>(text[i].unicode(), bytes.data() + 2 * i);
+    return bytes;
+}
 
 struct IniText {
     bool utf16 = false;
@@ -31,16 +46,9 @@ std::optional<IniText> readIniText(const QString& fileName) {
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
-    QString decoded;
-    if (bytes.startsWith(utf16LeMark)) {
-        text.utf16 = true;
-        QStringDecoder decoder(QStringConverter::Utf16LE,
-                               QStringConverter::Flag::ConvertInitialBom);
-        decoded = decoder(QByteArrayView(bytes).sliced(utf16LeMark.size()));
-    } else {
-        decoded = decodeAnsi(bytes);
-    }
-    text.lines = splitLines(decoded);
+    text.utf16 = bytes.startsWith(utf16LeMark);
+    text.lines =
+        splitLines(text.utf16 ? fromUtf16Le(QByteArrayView(bytes).sliced(2)) : decodeAnsi(bytes));
     return text;
 }
 
@@ -48,10 +56,7 @@ QByteArray encodeIniText(const IniText& text) {
     QString joined;
     for (const QString& line : text.lines)
         joined += line + lineEnd;
-    if (!text.utf16)
-        return encodeAnsi(joined);
-    QStringEncoder encoder(QStringConverter::Utf16LE);
-    return utf16LeMark + QByteArray(encoder(joined));
+    return text.utf16 ? utf16LeMark + toUtf16Le(joined) : encodeAnsi(joined);
 }
 
 bool isSectionLine(const QString& line) {

@@ -45,8 +45,10 @@ QString loadLegacyText(const QString& path, qsizetype capacity) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         cannotOpen(path, file.errorString());
-    // No encoding gives fewer than one code unit per two bytes past its mark.
-    const qint64 mostBytes = 2 * qint64(capacity) + 2;
+    // Only a bound on what is read: no encoding needs more than three bytes for a code unit
+    // (UTF-8 in the BMP) besides its mark. Whether the text fits is decided by its decoded
+    // length.
+    const qint64 mostBytes = 3 * qint64(capacity) + 3;
     if (file.size() > mostBytes)
         exceedsCapacity();
     // Read in pieces rather than trusting the size: a file may grow, or report none.

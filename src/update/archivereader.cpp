@@ -15,6 +15,7 @@
 #include <archive_entry.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <vector>
@@ -132,46 +133,69 @@ class Extraction {
         std::set<QString> files;
         std::set<QString> folders;
         for (const Staged& f : files_) {
-            const platform::HeldFolder* folder = &target_;
-            platform::HeldFolder sub;
-            bool onDisk = true;
-            for (qsizetype i = 0; i < f.path.size(); ++i) {
-                const QString soFar = f.path.mid(0, i + 1).join(QLatin1Char('/'));
-                const bool last = i + 1 == f.path.size();
-                if (last ? folders.count(soFar) != 0 : files.count(soFar) != 0)
-                    fail(f.entryName,
-                         QStringLiteral("Another entry of the archive is named \"%1\"").arg(soFar));
-                (last ? files : folders).insert(soFar);
-                if (!onDisk)
-                    continue;
-                switch (folder->kindOf(f.path[i])) {
-                case platform::HeldFolder::Kind::Missing:
-                    onDisk = false;
-                    break;
-                case platform::HeldFolder::Kind::Link:
-                    fail(f.entryName, QStringLiteral("\"%1\" is a link in the target folder; "
-                                                     "nothing is written through links")
-                                          .arg(soFar));
-                case platform::HeldFolder::Kind::Folder:
-                    if (last)
-                        fail(f.entryName, QStringLiteral("\"%1\" is a folder").arg(soFar));
-                    else {
-                        platform::HeldFolder next;
-                        if (const int e = folder->openSubFolder(f.path[i], false, next))
-                            fail(f.entryName, platform::systemErrorText(e));
-                        sub = std::move(next);
-                        folder = &sub;
-                    }
-                    break;
-                case platform::HeldFolder::Kind::File:
-                    if (!last)
-                        fail(f.entryName, QStringLiteral("\"%1\" is not a folder").arg(soFar));
-                    break;
-                case platform::HeldFolder::Kind::Other:
-                    fail(f.entryName, QStringLiteral("\"%1\" is not a regular file").arg(soFar));
-                }
+            checkNamesInArchive(f, files, folders);
+            checkOnDisk(f);
+        }
+    }
+
+    void checkNamesInArchive(const Staged& f, std::set<QString>& files,
+                             std::set<QString>& folders) const {
+        for (qsizetype i = 0; i < f.path.size(); ++i) {
+            const QString soFar = f.path.mid(0, i + 1).join(QLatin1Char('/'));
+            const bool last = i + 1 == f.path.size();
+            if (last ? folders.count(soFar) != 0 : files.count(soFar) != 0)
+                fail(f.entryName,
+                     QStringLiteral("Another entry of the archive is named \"%1\"").arg(soFar));
+            (last ? files : folders).insert(soFar);
+        }
+    }
+
+    // Only a name that does not exist counts as missing; any other failure to look stops the
+    // extraction here, before anything is renamed. Below a missing folder, each further name is
+    // still looked up in the deepest folder that exists, which reports a name the file system
+    // cannot hold.
+    void checkOnDisk(const Staged& f) const {
+        const platform::HeldFolder* folder = &target_;
+        platform::HeldFolder sub;
+        bool onDisk = true;
+        for (qsizetype i = 0; i < f.path.size(); ++i) {
+            platform::HeldFolder::Kind kind{};
+            if (const int e = folder->kindOf(f.path[i], kind))
+                fail(f.entryName, platform::systemErrorText(e));
+            if (!onDisk)
+                continue;
+            const QString soFar = f.path.mid(0, i + 1).join(QLatin1Char('/'));
+            const bool last = i + 1 == f.path.size();
+            switch (kind) {
+            case platform::HeldFolder::Kind::Missing:
+                onDisk = false;
+                break;
+            case platform::HeldFolder::Kind::Link:
+                fail(f.entryName, QStringLiteral("\"%1\" is a link in the target folder; "
+                                                 "nothing is written through links")
+                                      .arg(soFar));
+            case platform::HeldFolder::Kind::Folder:
+                if (last)
+                    fail(f.entryName, QStringLiteral("\"%1\" is a folder").arg(soFar));
+                sub = openExisting(*folder, f, i);
+                folder = &sub;
+                break;
+            case platform::HeldFolder::Kind::File:
+                if (!last)
+                    fail(f.entryName, QStringLiteral("\"%1\" is not a folder").arg(soFar));
+                break;
+            case platform::HeldFolder::Kind::Other:
+                fail(f.entryName, QStringLiteral("\"%1\" is not a regular file").arg(soFar));
             }
         }
+    }
+
+    platform::HeldFolder openExisting(const platform::HeldFolder& in, const Staged& f,
+                                      qsizetype step) const {
+        platform::HeldFolder next;
+        if (const int e = in.openSubFolder(f.path[step], false, next))
+            fail(f.entryName, platform::systemErrorText(e));
+        return next;
     }
 
     QString archivePath_;
@@ -184,7 +208,13 @@ class Extraction {
 
 // libarchive names an entry with a version record "name;N".
 bool sameEntry(const Rar5EntryHeader& header, const QString& name) {
-    return name == header.name || name.startsWith(header.name + QLatin1Char(';'));
+    if (name == header.name)
+        return true;
+    const QString prefix = header.name + QLatin1Char(';');
+    if (!name.startsWith(prefix) || name.size() == prefix.size())
+        return false;
+    return std::all_of(name.begin() + prefix.size(), name.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
 }
 
 class RarArchiveReader final : public I7zInArchive {
@@ -197,8 +227,13 @@ class RarArchiveReader final : public I7zInArchive {
     void openEngine();
     void readHeader();
     void extractEntries(Extraction& extraction);
+    void extractFile(Extraction& extraction, const Rar5EntryHeader& header, const QString& name,
+                     const QStringList& path, std::vector<char>& buffer);
     [[noreturn]] void failEntry(const QString& entry, const QString& reason) const {
         throw entryFailure(path_, entry, reason);
+    }
+    [[noreturn]] void failRead(const QString& reason) const {
+        throw Failure(QStringLiteral("Cannot read \"%1\". %2").arg(path_, reason));
     }
 
     QString path_;
@@ -266,12 +301,17 @@ void RarArchiveReader::ExtractAllTo(const QString& folder) {
     extraction.placeAll();
 }
 
+// libarchive and our own header pass must see the same entries in the same order: where they
+// differ, one of them has misread the archive, and the checks that rely on our pass would miss
+// what it did not see.
 void RarArchiveReader::extractEntries(Extraction& extraction) {
     std::vector<char> buffer(blockSize);
-    for (std::size_t index = 0; status_ == ARCHIVE_OK || status_ == ARCHIVE_WARN;
-         readHeader(), ++index) {
+    std::size_t index = 0;
+    for (; status_ == ARCHIVE_OK || status_ == ARCHIVE_WARN; readHeader(), ++index) {
         const char* utf8 = archive_entry_pathname_utf8(entry_);
         const QString name = utf8 != nullptr ? QString::fromUtf8(utf8) : QString();
+        if (index >= headers_.entries.size() || !sameEntry(headers_.entries[index], name))
+            failRead(QStringLiteral("Its entries do not match its headers"));
         const auto path = entryPathInside(name);
         if (!path)
             failEntry(name, QStringLiteral("Its path leads outside the target folder"));
@@ -282,36 +322,38 @@ void RarArchiveReader::extractEntries(Extraction& extraction) {
             continue;
         if (type != AE_IFREG)
             failEntry(name, QStringLiteral("It is not a regular file"));
-
-        const Rar5EntryHeader* header = nullptr;
-        if (index < headers_.entries.size() && sameEntry(headers_.entries[index], name))
-            header = &headers_.entries[index];
-
-        platform::WriteFile out = extraction.stage(name, *path, archive_entry_perm(entry_));
-        uLong crc = ::crc32(0, nullptr, 0);
-        qint64 written = 0;
-        for (;;) {
-            const la_ssize_t n = archive_read_data(archive_.get(), buffer.data(), buffer.size());
-            if (n < 0)
-                failEntry(name, engineMessage(archive_.get()));
-            if (n == 0)
-                break;
-            crc = ::crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
-            if (const int e = out.write(buffer.data(), n))
-                failEntry(name, platform::systemErrorText(e));
-            written += n;
-        }
-        if (const int e = out.close())
-            failEntry(name, platform::systemErrorText(e));
-        if (archive_entry_size_is_set(entry_) && written != archive_entry_size(entry_))
-            failEntry(name, QStringLiteral("Its data ends early"));
-        // libarchive checks the checksum of compressed data only.
-        if (header != nullptr && header->stored && header->crc32 && crc != *header->crc32)
-            failEntry(name, QStringLiteral("Checksum error: CRC32"));
+        extractFile(extraction, headers_.entries[index], name, *path, buffer);
     }
     if (status_ != ARCHIVE_EOF)
-        throw Failure(
-            QStringLiteral("Cannot read \"%1\". %2").arg(path_, engineMessage(archive_.get())));
+        failRead(engineMessage(archive_.get()));
+    if (index != headers_.entries.size())
+        failRead(QStringLiteral("Its entries do not match its headers"));
+}
+
+void RarArchiveReader::extractFile(Extraction& extraction, const Rar5EntryHeader& header,
+                                   const QString& name, const QStringList& path,
+                                   std::vector<char>& buffer) {
+    platform::WriteFile out = extraction.stage(name, path, archive_entry_perm(entry_));
+    uLong crc = ::crc32(0, nullptr, 0);
+    qint64 written = 0;
+    for (;;) {
+        const la_ssize_t n = archive_read_data(archive_.get(), buffer.data(), buffer.size());
+        if (n < 0)
+            failEntry(name, engineMessage(archive_.get()));
+        if (n == 0)
+            break;
+        crc = ::crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
+        if (const int e = out.write(buffer.data(), n))
+            failEntry(name, platform::systemErrorText(e));
+        written += n;
+    }
+    if (const int e = out.close())
+        failEntry(name, platform::systemErrorText(e));
+    if (archive_entry_size_is_set(entry_) && written != archive_entry_size(entry_))
+        failEntry(name, QStringLiteral("Its data ends early"));
+    // libarchive checks the checksum of compressed data only.
+    if (header.stored && header.crc32 && crc != *header.crc32)
+        failEntry(name, QStringLiteral("Checksum error: CRC32"));
 }
 
 void RarArchiveReader::CloseArchive() noexcept {

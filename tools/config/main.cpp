@@ -43,6 +43,8 @@ void show(const QString& path) {
               << "connect_timeout_s: " << c.connectTimeoutS << "\n"
               << "read_timeout_s: " << c.readTimeoutS << "\n"
               << "max_body_bytes: " << c.maxBodyBytes << "\n"
+              << "low_speed_bytes: " << c.lowSpeedBytes << "\n"
+              << "low_speed_time_s: " << c.lowSpeedTimeS << "\n"
               << "ca_file: "
               << (c.caFile.isEmpty() ? "not set (the system's certificates)"
                                      : c.caFile.toStdString())

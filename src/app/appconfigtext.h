@@ -1,0 +1,43 @@
+#pragma once
+// The text form of the configuration file: the part of TOML that the file needs (tables of
+// keys with strings and integers, comments, blank lines), read strictly. Any other form is an
+// error naming its line, never something guessed at.
+
+#include <QByteArrayView>
+#include <QtGlobal>
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct ConfigEntry {
+    std::string table;
+    std::string key;
+    std::variant<std::string, qint64> value;
+    int line = 0;
+};
+
+struct ConfigTable {
+    std::string name;
+    int line = 0;
+};
+
+struct ConfigText {
+    std::vector<ConfigTable> tables;  // in the order of their headers
+    std::vector<ConfigEntry> entries; // in the order of the text
+};
+
+struct ConfigTextError {
+    int line;
+    std::string what;
+};
+
+// Raises ConfigTextError for text that is not UTF-8,
+// a form outside the part described above, a key outside a table, or a table or key that
+// appears twice.
+ConfigText parseConfigText(QByteArrayView text);
+
+// A TOML basic string that reads back as value: quotes, backslashes and control characters
+// escaped, everything else as it is.
+std::string quotedConfigString(std::string_view value);
