@@ -48,6 +48,8 @@ TForm1::TForm1(StartupConfig startup, RunValues& values, QString programFilePath
     http.connectTimeout = std::chrono::seconds(c.connectTimeoutS);
     http.readTimeout = std::chrono::seconds(c.readTimeoutS);
     http.maxBodyBytes = c.maxBodyBytes;
+    http.lowSpeedBytes = c.lowSpeedBytes;
+    http.lowSpeedTime = std::chrono::seconds(c.lowSpeedTimeS);
     http.caFile = c.caFile;
     IdHTTP1.setSettings(http);
     IdHTTP1.onWorkEnd = [this] { runHandler([this] { IdHTTP1WorkEnd(); }); };
