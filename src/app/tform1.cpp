@@ -49,6 +49,22 @@ TForm1::TForm1(StartupConfig startup, RunValues& values, QString programFilePath
 
 TForm1::~TForm1() = default;
 
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& caption, QRect geometry) {
+    auto* b = new QPushButton(caption, parent);
+    b->setGeometry(geometry);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& caption, QRect geometry) {
+    auto* l = new QLabel(caption, parent);
+    l->setGeometry(geometry);
+    return l;
+}
+
+} // namespace
+
 void TForm1::buildControls() {
     setWindowTitle(QStringLiteral("Tavlin Update 2026"));
     setWindowIcon(QIcon(QStringLiteral(":/tvayarlar.png")));
@@ -61,17 +77,25 @@ void TForm1::buildControls() {
     setAutoFillBackground(true);
     resize(259, 529);
 
-    auto button = [](QWidget* parent, const QString& caption, QRect geometry) {
-        auto* b = new QPushButton(caption, parent);
-        b->setGeometry(geometry);
-        return b;
-    };
-    auto label = [](QWidget* parent, const QString& caption, QRect geometry) {
-        auto* l = new QLabel(caption, parent);
-        l->setGeometry(geometry);
-        return l;
-    };
+    buildGate();
+    buildPanel();
 
+    setTabOrder(Button1, Edit1);
+    setTabOrder(Edit1, Panel1);
+    setTabOrder(Button2, Button3);
+    setTabOrder(Button3, Button5);
+    setTabOrder(Button5, ProgressBar);
+    setTabOrder(ProgressBar, Button4);
+    setTabOrder(Button4, Memo1);
+
+    connectClick(Button1, &TForm1::Button1Click);
+    connectClick(Button2, &TForm1::Button2Click);
+    connectClick(Button3, &TForm1::Button3Click);
+    connectClick(Button5, &TForm1::Button5Click);
+    connectClick(Button4, &TForm1::Button4Click);
+}
+
+void TForm1::buildGate() {
     Edit1 = new QLineEdit(this);
     Edit1->setGeometry(8, 8, 121, 23);
     Edit1->setEchoMode(QLineEdit::Password);
@@ -84,7 +108,9 @@ void TForm1::buildControls() {
     Label3 = label(this, QStringLiteral("Label3"), {8, 82, 34, 15});
     for (QLabel* l : {Label1, Label2, Label3})
         l->adjustSize();
+}
 
+void TForm1::buildPanel() {
     Panel1 = new QFrame(this);
     Panel1->setGeometry(0, 103, 256, 418);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -107,20 +133,6 @@ void TForm1::buildControls() {
     Memo1->setEnabled(false);
     for (QPushButton* b : {Button3, Button5, Button4})
         b->setEnabled(false);
-
-    setTabOrder(Button1, Edit1);
-    setTabOrder(Edit1, Panel1);
-    setTabOrder(Button2, Button3);
-    setTabOrder(Button3, Button5);
-    setTabOrder(Button5, ProgressBar);
-    setTabOrder(ProgressBar, Button4);
-    setTabOrder(Button4, Memo1);
-
-    connectClick(Button1, &TForm1::Button1Click);
-    connectClick(Button2, &TForm1::Button2Click);
-    connectClick(Button3, &TForm1::Button3Click);
-    connectClick(Button5, &TForm1::Button5Click);
-    connectClick(Button4, &TForm1::Button4Click);
 }
 
 void TForm1::connectClick(QPushButton* button, void (TForm1::*handler)()) {

@@ -107,6 +107,8 @@ class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
 
   private:
     void buildControls();
+    void buildGate();  // Edit1, Button1 and the import's result labels
+    void buildPanel(); // Panel1 and the tools inside it
     void connectClick(QPushButton* button, void (TForm1::*handler)());
     QPushButton* buttonOf(ToolButton button) const;
     void showBox(QMessageBox::Icon icon, const QString& text);

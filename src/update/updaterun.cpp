@@ -41,7 +41,7 @@ class Run {
     struct Package {
         QString name;
         bool installable = false; // verified and extracted whole in this run
-        QStringList notInstalled;
+        QStringList notInstalled{};
     };
 
     QString packagePath(const Package& p) const { return c_.values.UpdateDir + S + p.name; }

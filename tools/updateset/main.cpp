@@ -147,55 +147,79 @@ QString runMinisign(const QString& command, const QStringList& args) {
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+struct Arguments {
+    QString outDir;
+    QString secretKey;
+    QString programFile;
+    QString minisign = QStringLiteral("minisign");
+    double scale = 0;
+};
+
+// The command line; help and a missing folder or key end the program here.
+Arguments parseArguments(QStringList args) {
+    Arguments a;
+    while (!args.isEmpty()) {
+        const QString arg = args.takeFirst();
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(usage, stdout);
+            std::exit(0);
+        }
+        if (arg.startsWith("--") && args.isEmpty())
+            fail(arg + " needs a value");
+        if (arg == "--secret-key")
+            a.secretKey = args.takeFirst();
+        else if (arg == "--program")
+            a.programFile = args.takeFirst();
+        else if (arg == "--minisign")
+            a.minisign = args.takeFirst();
+        else if (arg == "--size-scale") {
+            bool ok = false;
+            a.scale = args.takeFirst().toDouble(&ok);
+            if (!ok || a.scale < 0)
+                fail("--size-scale needs a number of at least 0");
+        } else if (!arg.startsWith("-") && a.outDir.isEmpty())
+            a.outDir = arg;
+        else
+            fail("unexpected argument " + arg + "\n" + usage);
+    }
+    if (a.outDir.isEmpty() || a.secretKey.isEmpty()) {
+        std::fputs(usage, stderr);
+        std::exit(2);
+    }
+    if (!QFile::exists(a.secretKey))
+        fail("no secret key " + a.secretKey + " (make one with: minisign -G -W -p KEY.pub -s " +
+             a.secretKey + ")");
+    return a;
+}
+
+// The public key line of the secret key, as the program's configuration holds it.
+QString publicKeyOf(const Arguments& a) {
+    QTemporaryDir temp;
+    const QString pub = temp.path() + "/key.pub";
+    runMinisign(a.minisign, {"-R", "-s", a.secretKey, "-p", pub});
+    QFile pubFile(pub);
+    if (!pubFile.open(QIODevice::ReadOnly))
+        fail("cannot read " + pub);
+    return QString::fromUtf8(pubFile.readAll()).split('\n').value(1).trimmed();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    QString outDir, secretKey, programFile, minisign = QStringLiteral("minisign");
-    double scale = 0;
-    while (!args.isEmpty()) {
-        const QString a = args.takeFirst();
-        if (a == "-h" || a == "--help") {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (a.startsWith("--") && args.isEmpty())
-            fail(a + " needs a value");
-        if (a == "--secret-key")
-            secretKey = args.takeFirst();
-        else if (a == "--program")
-            programFile = args.takeFirst();
-        else if (a == "--minisign")
-            minisign = args.takeFirst();
-        else if (a == "--size-scale") {
-            bool ok = false;
-            scale = args.takeFirst().toDouble(&ok);
-            if (!ok || scale < 0)
-                fail("--size-scale needs a number of at least 0");
-        } else if (!a.startsWith("-") && outDir.isEmpty())
-            outDir = a;
-        else
-            fail("unexpected argument " + a + "\n" + usage);
-    }
-    if (outDir.isEmpty() || secretKey.isEmpty()) {
-        std::fputs(usage, stderr);
-        return 2;
-    }
-    if (!QFile::exists(secretKey))
-        fail("no secret key " + secretKey + " (make one with: minisign -G -W -p KEY.pub -s " +
-             secretKey + ")");
-    const QString packages = outDir + "/2026";
+    const Arguments a = parseArguments(app.arguments().mid(1));
+    const QString packages = a.outDir + "/2026";
     if (!QDir().mkpath(packages))
         fail("cannot create " + packages);
 
     std::string programBytes;
-    if (!programFile.isEmpty()) {
-        QFile f(programFile);
+    if (!a.programFile.isEmpty()) {
+        QFile f(a.programFile);
         if (!f.open(QIODevice::ReadOnly))
-            fail("cannot read " + programFile);
+            fail("cannot read " + a.programFile);
         programBytes = f.readAll().toStdString();
     }
+    const double scale = a.scale;
     const auto program = [&](const Program& p) {
         const std::string content = programBytes.empty() ? programScript(p) : programBytes;
         return entry(p.name, padded(content, p.name, p.realSize * scale), 0755);
@@ -225,19 +249,11 @@ int main(int argc, char** argv) {
         } catch (const std::exception& e) {
             fail(e.what());
         }
-        runMinisign(minisign, {"-S", "-s", secretKey, "-m", path, "-t", "file:" + name});
+        runMinisign(a.minisign, {"-S", "-s", a.secretKey, "-m", path, "-t", "file:" + name});
         std::printf("%s\n", qPrintable(path));
     }
-    writeLogo(outDir + "/logo1024.png");
-    std::printf("%s\n", qPrintable(outDir + "/logo1024.png"));
-
-    QTemporaryDir temp;
-    const QString pub = temp.path() + "/key.pub";
-    runMinisign(minisign, {"-R", "-s", secretKey, "-p", pub});
-    QFile pubFile(pub);
-    if (!pubFile.open(QIODevice::ReadOnly))
-        fail("cannot read " + pub);
-    const QString key = QString::fromUtf8(pubFile.readAll()).split('\n').value(1).trimmed();
-    std::printf("public key: %s\n", qPrintable(key));
+    writeLogo(a.outDir + "/logo1024.png");
+    std::printf("%s\n", qPrintable(a.outDir + "/logo1024.png"));
+    std::printf("public key: %s\n", qPrintable(publicKeyOf(a)));
     return 0;
 }
