@@ -2,8 +2,8 @@
 
 #include "app/accessgate.h"
 #include "app/appconfig.h"
-#include "common/failure.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 
 #include <QProcess>
 #include <QTest>
@@ -132,12 +132,8 @@ void TestConfig::badValuesNameTheLine() {
     TempFolder dir;
     dir.write(QStringLiteral("tvayarlar.toml"), text);
     const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
-    try {
-        loadConfig(file);
-        QFAIL("no failure");
-    } catch (const Failure& f) {
-        QVERIFY2(f.message().startsWith(file + expected), qPrintable(f.message()));
-    }
+    const QString message = failureOf([&] { loadConfig(file); });
+    QVERIFY2(message.startsWith(file + expected), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

@@ -1,6 +1,6 @@
 // The HTTP component, DownloadFile and the progress handlers, against a real loopback server.
 
-#include "common/failure.h"
+#include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
@@ -49,19 +49,7 @@ HttpSettings quickSettings() {
 }
 
 QString runDownload(HttpClient& http, const QString& url, const QString& dosya) {
-    try {
-        DownloadFile(http, url, dosya);
-    } catch (const Failure& f) {
-        return f.message();
-    }
-    return {};
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    return failureOf([&] { DownloadFile(http, url, dosya); });
 }
 
 // A loopback port with a listener whose queue is full, so that a connection attempt is
@@ -263,7 +251,7 @@ void TestHttp::download() {
     QCOMPARE(runDownload(http, server.url("/2026/tavlin.rar"), dosya), message);
 
     QCOMPARE(QFile::exists(dosya), !fileAfter.isNull());
-    QCOMPARE(fileBytes(dosya), fileAfter);
+    QCOMPARE(readWholeFile(dosya), fileAfter);
     QStringList shown;
     for (const QString& e : window.filtered(QStringLiteral("progress-text ")))
         shown << e.mid(QStringLiteral("progress-text ").size());
@@ -555,7 +543,7 @@ void TestHttp::fileFailures() {
     QCOMPARE(window.filtered(QStringLiteral("progress-text")).join(QLatin1Char('|')),
              QStringLiteral("progress-text % 0|progress-text % 3000|progress-text % 100"));
     if (setup.startsWith(QLatin1String("read-only")))
-        QCOMPARE(fileBytes(dosya), old);
+        QCOMPARE(readWholeFile(dosya), old);
 }
 
 void TestHttp::writeFailureKeepsOldFile() {

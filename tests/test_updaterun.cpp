@@ -1,7 +1,6 @@
 // Whole installation runs against a real static HTTP server serving a signed update set, with
 // real running programs to terminate and real files to install.
 
-#include "common/failure.h"
 #include "common/runvalues.h"
 #include "platform/killtask.h"
 #include "platform/shellopen.h"
@@ -10,6 +9,7 @@
 #include "support/recordingwindow.h"
 #include "support/staticserver.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 #include "update/deletedirectory.h"
 #include "update/downloadfile.h"
 #include "update/httpclient.h"
@@ -278,12 +278,7 @@ struct RunFixture {
     }
     // Runs the update and returns its failure's message, empty when it completed.
     QString run() {
-        try {
-            runUpdate(context);
-        } catch (const Failure& f) {
-            return f.message();
-        }
-        return {};
+        return failureOf([&] { runUpdate(context); });
     }
     TempFolder www;
     StaticServer server{www.path()};

@@ -11,6 +11,8 @@ class MinisignKey {
     QString publicKey() const { return publicKey_; }
     // Writes file + ".minisig" with the trusted comment given (minisign's own when empty).
     void sign(const QString& file, const QString& trustedComment) const;
+    QString publicKeyFile() const { return dir_.filePath(QStringLiteral("key.pub")); }
+    QString secretKeyFile() const { return dir_.filePath(QStringLiteral("key.key")); }
 
   private:
     QTemporaryDir dir_;
