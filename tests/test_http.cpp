@@ -256,7 +256,7 @@ void TestHttp::download() {
     for (const QString& e : window.filtered(QStringLiteral("progress-text ")))
         shown << e.mid(QStringLiteral("progress-text ").size());
     QCOMPARE(shown, texts);
-    QCOMPARE(window.progressMax, barMaximum);
+    QCOMPARE(window.progress.maximum(), barMaximum);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              oldFile.isNull() && fileAfter.isNull() ? QStringList() : QStringList{"tavlin.rar"});
 }
@@ -295,19 +295,19 @@ void TestHttp::progressHandlers() {
     QFETCH(int, barMaximum);
     QFETCH(QString, text);
     RecordingWindow window;
-    window.progressPos = 55;
+    window.progress.setPosition(55);
     TransferProgress progress(window);
 
     progress.workBegin(workCountMax);
-    QCOMPARE(window.progressMax, barMaximum);
-    QCOMPARE(window.progressPos, 0);
+    QCOMPARE(window.progress.maximum(), barMaximum);
+    QCOMPARE(window.progress.position(), 0);
     QCOMPARE(window.progressText, QStringLiteral("% 0"));
     progress.work(workCount);
     QCOMPARE(window.progressText, text);
     QCOMPARE(window.processMessagesCalls, 1);
     progress.workEnd();
     QCOMPARE(window.progressText, QStringLiteral("% 100"));
-    QCOMPARE(window.progressPos, text.mid(2).toInt());
+    QCOMPARE(window.progress.position(), text.mid(2).toInt());
 }
 
 void TestHttp::exactRequestBytes() {

@@ -19,8 +19,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include <algorithm>
-
 StartupConfig readStartupConfig(const QString& programFilePath) {
     StartupConfig s;
     s.path = configPathBeside(programFilePath);
@@ -124,8 +122,7 @@ void TForm1::buildPanel() {
         l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     ProgressBar = new QProgressBar(Panel1);
     ProgressBar->setGeometry(21, 176, 214, 26);
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
+    progressBar_.showOn(*ProgressBar);
     ProgressBar->setTextVisible(false);
     Button4 = button(Panel1, QStringLiteral("Temp Temizle"), {21, 222, 214, 25});
     Memo1 = new QPlainTextEdit(Panel1);
@@ -295,12 +292,13 @@ void TForm1::setMemoText(const QString& text) {
 }
 
 void TForm1::setProgressMaximum(qint32 maximum) {
-    ProgressBar->setRange(std::min(ProgressBar->minimum(), maximum), maximum);
+    progressBar_.setMaximum(maximum);
+    progressBar_.showOn(*ProgressBar);
 }
 
 void TForm1::setProgressPosition(qint32 position) {
-    // QProgressBar ignores a value outside its range; the bar is meant to hold it at the edge.
-    ProgressBar->setValue(std::clamp(position, ProgressBar->minimum(), ProgressBar->maximum()));
+    progressBar_.setPosition(position);
+    progressBar_.showOn(*ProgressBar);
 }
 
 qint32 TForm1::progressPosition() const {

@@ -4,6 +4,7 @@
 // through ToolWindow.
 
 #include "appconfig.h"
+#include "common/progressbarmodel.h"
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
 #include "settings/inifile.h"
@@ -119,6 +120,7 @@ class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
     QString title_;
     BoxHandler boxHandler_;
     TransferProgress progress_{*this};
+    ProgressBarModel progressBar_;
     bool shown_ = false;
     std::unique_ptr<IniFile> FIni; // the settings object, from a template click to an import's end
     bool FImporting = false;       // an import is under way
