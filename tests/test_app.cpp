@@ -18,6 +18,8 @@ class TestApp : public QObject {
     void initialState();
     void geometry_data();
     void geometry();
+    void progressBarHoldsPositionInRange_data();
+    void progressBarHoldsPositionInRange();
     void gate_data();
     void gate();
     void wrongCodeLocksOpenPanelAndKeepsButtonStates();
@@ -91,6 +93,40 @@ void TestApp::geometry() {
     QCOMPARE(w.size(), QSize(259, 529));
     w.resize(600, 800); // resizing moves and stretches nothing
     QCOMPARE(controls.at(control)->geometry(), expected);
+}
+
+void TestApp::progressBarHoldsPositionInRange_data() {
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("held"); // the position of 80 left by a transfer, after the maximum
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("within the range") << 1000 << 80 << 400 << 0 << 400;
+    QTest::newRow("above the range: held at the maximum") << 1000 << 80 << 1500 << 0 << 1000;
+    QTest::newRow("below the range: held at the minimum") << 1000 << 80 << -3 << 0 << 0;
+    QTest::newRow("maximum below the old position") << 50 << 50 << 20 << 0 << 20;
+    QTest::newRow("maximum below the minimum lowers it") << -10 << -10 << 5 << -10 << -10;
+}
+
+void TestApp::progressBarHoldsPositionInRange() {
+    QFETCH(int, maximum);
+    QFETCH(int, held);
+    QFETCH(int, position);
+    QFETCH(int, minimum);
+    QFETCH(int, shown);
+    WindowFixture f(startupWithCode("1234"));
+    TForm1& w = *f.form;
+    w.show();
+    w.setProgressPosition(80);
+
+    w.setProgressMaximum(maximum);
+    QCOMPARE(w.ProgressBar->value(), held);
+    w.setProgressPosition(position);
+
+    QCOMPARE(w.ProgressBar->minimum(), minimum);
+    QCOMPARE(w.ProgressBar->maximum(), maximum);
+    QCOMPARE(w.ProgressBar->value(), shown);
+    QCOMPARE(w.progressPosition(), shown);
 }
 
 void TestApp::gate_data() {

@@ -3,12 +3,12 @@
 
 #include "common/failure.h"
 #include "rar5/rar5writer.h"
+#include "support/files.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
 #include "update/archivereader.h"
 
 #include <QCryptographicHash>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -23,11 +23,6 @@ namespace {
 
 QString fixture(const QString& name) {
     return QStringLiteral(TV_FIXTURES_DIR "/rar5/") + name;
-}
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 QByteArray bytes(const std::string& s) {
@@ -54,21 +49,18 @@ rar5::Entry linkEntry(const QString& name, const QString& target, bool hard = fa
 // content itself when asked), a folder as "folder", a link as "link to" its target.
 QMap<QString, QString> snapshot(const QString& root, bool contents = false) {
     QMap<QString, QString> found;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
+    for (const QString& name : treeBelow(root)) {
+        const QString path = root + QLatin1Char('/') + name;
         const QFileInfo info(path);
-        const QString name = QDir(root).relativeFilePath(path);
         if (info.isSymLink())
             found[name] = "link to " + info.symLinkTarget();
         else if (info.isDir())
             found[name] = "folder";
         else if (contents)
-            found[name] = QString::fromUtf8(readBytes(path));
+            found[name] = QString::fromUtf8(readWholeFile(path));
         else
             found[name] = QString::fromLatin1(
-                QCryptographicHash::hash(readBytes(path), QCryptographicHash::Sha256).toHex());
+                QCryptographicHash::hash(readWholeFile(path), QCryptographicHash::Sha256).toHex());
     }
     return found;
 }
@@ -76,7 +68,7 @@ QMap<QString, QString> snapshot(const QString& root, bool contents = false) {
 // What contents.tsv says a good fixture holds, with the folders that its files imply.
 QMap<QString, QString> listedContents(const QString& archiveName) {
     QMap<QString, QString> expected;
-    const QList<QByteArray> lines = readBytes(fixture("contents.tsv")).split('\n');
+    const QList<QByteArray> lines = readWholeFile(fixture("contents.tsv")).split('\n');
     for (const QByteArray& line : lines) {
         const QStringList f = QString::fromUtf8(line).split(QLatin1Char('\t'));
         if (f.size() != 5 || f[0] != archiveName || f[2] != QLatin1String("file"))
@@ -179,7 +171,7 @@ void TestArchive::ownArchivesRoundTrip() {
         {"keep.txt", "not in the package"},
     };
     QCOMPARE(snapshot(dir.file("target/nested"), true), expected);
-    QCOMPARE(readBytes(dir.file("target/nested/big.bin")), big);
+    QCOMPARE(readWholeFile(dir.file("target/nested/big.bin")), big);
     QVERIFY(QFile::permissions(dir.file("target/nested/tavlin.exe")) & QFile::ExeOwner);
     QVERIFY(!(QFile::permissions(dir.file("target/nested/zero.txt")) & QFile::ExeOwner));
 }
@@ -276,7 +268,7 @@ void TestArchive::badArchivesChangeNothing_data() {
         });
     };
     const auto real = [](const QString& name) {
-        return Build([name](const QString&) { return readBytes(fixture(name)); });
+        return Build([name](const QString&) { return readWholeFile(fixture(name)); });
     };
     const QString refused = QStringLiteral("Cannot extract \"%1\" from \"@ARCHIVE@\". %2");
     const QString outsidePath = QStringLiteral("Its path leads outside the target folder");

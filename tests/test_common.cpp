@@ -4,6 +4,7 @@
 #include "common/failure.h"
 #include "common/guarded.h"
 #include "support/recordingwindow.h"
+#include "support/testhelpers.h"
 
 #include <QTest>
 
@@ -30,8 +31,7 @@ void TestCommon::completionRunsAndLaterFailureWins() {
     QFETCH(bool, completionFails);
     QFETCH(QString, expected);
     bool completed = false;
-    QString caught;
-    try {
+    const QString caught = failureOf([&] {
         runGuarded(
             [&] {
                 if (bodyFails)
@@ -42,9 +42,7 @@ void TestCommon::completionRunsAndLaterFailureWins() {
                 if (completionFails)
                     throw Failure(QStringLiteral("completion"));
             });
-    } catch (const Failure& f) {
-        caught = f.message();
-    }
+    });
     QVERIFY(completed);
     QCOMPARE(caught, expected);
 }

@@ -2,9 +2,9 @@
 
 #include "app/accessgate.h"
 #include "app/appconfig.h"
-#include "common/failure.h"
 #include "support/tempfolder.h"
 #include "support/testcertificates.h"
+#include "support/testhelpers.h"
 
 #include <QProcess>
 #include <QTest>
@@ -209,12 +209,8 @@ void TestConfig::badValuesNameTheLine() {
     TempFolder dir;
     dir.write(QStringLiteral("tvayarlar.toml"), text);
     const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
-    try {
-        loadConfig(file);
-        QFAIL("no failure");
-    } catch (const Failure& f) {
-        QVERIFY2(f.message().startsWith(file + expected), qPrintable(f.message()));
-    }
+    const QString message = failureOf([&] { loadConfig(file); });
+    QVERIFY2(message.startsWith(file + expected), qPrintable(message));
 }
 
 void TestConfig::httpLimitsAndCertificates() {
@@ -235,7 +231,7 @@ void TestConfig::httpLimitsAndCertificates() {
              qPrintable(shown.out));
     dir.write(QStringLiteral("tvayarlar.toml"), "");
     QVERIFY(
-        runConfig({"--file", file, "show"}).out.contains("ca_file: system certificate store\n"));
+        runConfig({"--file", file, "show"}).out.contains("ca_file: not set (the system's certificates)\n"));
 }
 
 void TestConfig::savedFileKeepsOrSetsItsMode_data() {

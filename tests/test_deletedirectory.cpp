@@ -2,6 +2,7 @@
 // and every folder that cannot be removed is reported, innermost first.
 
 #include "platform/fileinfo.h"
+#include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/tempfolder.h"
 #include "update/deletedirectory.h"
@@ -29,19 +30,9 @@ void makeLink(const QString& target, const QString& link) {
         qFatal("cannot link %s", qPrintable(link));
 }
 
-void setMode(const QString& path, mode_t mode) {
-    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
-        qFatal("cannot chmod %s", qPrintable(path));
-}
-
 bool present(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QString box(const QString& path, int error) {
@@ -104,7 +95,7 @@ void TestDeleteDirectory::removesTreeWithoutFollowingLinks() {
 
     QCOMPARE(window.messageBoxes, QStringList());
     QVERIFY(!present(folder.file(QStringLiteral("update"))));
-    QCOMPARE(entries(folder.file(QStringLiteral("outside"))),
+    QCOMPARE(folderEntries(folder.file(QStringLiteral("outside"))),
              (QStringList{QStringLiteral(".hidden"), QStringLiteral("keep.txt")}));
     QCOMPARE(folder.read(QStringLiteral("outside/keep.txt")), QByteArray("keep"));
 }
@@ -137,9 +128,11 @@ void TestDeleteDirectory::reportsEveryFolderAboveAStuckFile() {
              (QStringList{box(b, ENOTEMPTY), box(a, ENOTEMPTY), box(name, ENOTEMPTY)}));
     if (trailingSeparator)
         QVERIFY(window.messageBoxes.at(0).contains(QStringLiteral("/update//a/b ")));
-    QCOMPARE(entries(folder.file(QStringLiteral("update"))), QStringList{QStringLiteral("a")});
-    QCOMPARE(entries(folder.file(QStringLiteral("update/a"))), QStringList{QStringLiteral("b")});
-    QCOMPARE(entries(folder.file(QStringLiteral("update/a/b"))),
+    QCOMPARE(folderEntries(folder.file(QStringLiteral("update"))),
+             QStringList{QStringLiteral("a")});
+    QCOMPARE(folderEntries(folder.file(QStringLiteral("update/a"))),
+             QStringList{QStringLiteral("b")});
+    QCOMPARE(folderEntries(folder.file(QStringLiteral("update/a/b"))),
              QStringList{QStringLiteral("stuck.dll")});
 }
 

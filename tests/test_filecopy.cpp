@@ -3,6 +3,7 @@
 
 #include "platform/filecopy.h"
 #include "platform/fileinfo.h"
+#include "support/files.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
 
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,19 +24,15 @@ mode_t modeOf(const QString& path) {
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
-void setMode(const QString& path, mode_t mode) {
-    if (::chmod(QFile::encodeName(path).constData(), mode) != 0)
-        qFatal("cannot chmod %s", qPrintable(path));
-}
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 const QByteArray oldContent("eski");
 
+// Spoils one part of a copy that would otherwise succeed: its source, its destination, or the
+// rights on either.
+using Spoil = std::function<void(const TempFolder&, QString& source, QString& destination)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(Spoil)
 
 class TestFileCopy : public QObject {
     Q_OBJECT
@@ -81,31 +79,52 @@ void TestFileCopy::copiesContentAndPermissions() {
     QCOMPARE(result.error, 0);
     QCOMPARE(folder.read(QStringLiteral("dst/tavlin.exe")), content);
     QCOMPARE(modeOf(folder.file(QStringLiteral("dst/tavlin.exe"))), mode_t(mode));
-    QCOMPARE(entries(folder.file(QStringLiteral("dst"))),
+    QCOMPARE(folderEntries(folder.file(QStringLiteral("dst"))),
              QStringList{QStringLiteral("tavlin.exe")});
     QCOMPARE(folder.read(QStringLiteral("src/tavlin.exe")), content);
 }
 
 void TestFileCopy::failureKeepsOldDestination_data() {
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<Spoil>("spoil");
     QTest::addColumn<int>("error");
-    QTest::newRow("source missing") << QStringLiteral("source missing") << ENOENT;
-    QTest::newRow("source is a folder") << QStringLiteral("source is a folder") << EISDIR;
-    QTest::newRow("source unreadable") << QStringLiteral("source unreadable") << EACCES;
+    QTest::addColumn<bool>("unprivileged"); // root reads and writes regardless of permissions
+    QTest::addColumn<int>("sizeLimit");     // bytes a file may grow to; 0: no limit
+    const Spoil none = [](const TempFolder&, QString&, QString&) {};
+    QTest::newRow("source missing") << Spoil([](const TempFolder& f, QString& source, QString&) {
+        source = f.file(QStringLiteral("src/saat.txt"));
+    }) << ENOENT << false << 0;
+    QTest::newRow("source is a folder")
+        << Spoil([](const TempFolder& f, QString& source, QString&) {
+               source = f.file(QStringLiteral("src"));
+           })
+        << EISDIR << false << 0;
+    QTest::newRow("source unreadable")
+        << Spoil([](const TempFolder&, QString& source, QString&) { setMode(source, 0200); })
+        << EACCES << true << 0;
     QTest::newRow("destination folder missing")
-        << QStringLiteral("destination folder missing") << ENOENT;
+        << Spoil([](const TempFolder& f, QString&, QString& destination) {
+               destination = f.file(QStringLiteral("eskitxt/menu.txt"));
+           })
+        << ENOENT << false << 0;
     QTest::newRow("destination folder read-only")
-        << QStringLiteral("destination folder read-only") << EACCES;
-    QTest::newRow("destination is a folder") << QStringLiteral("destination is a folder") << EISDIR;
-    QTest::newRow("write fails halfway") << QStringLiteral("write fails halfway") << EFBIG;
+        << Spoil([](const TempFolder& f, QString&, QString&) {
+               setMode(f.file(QStringLiteral("dst")), 0555);
+           })
+        << EACCES << true << 0;
+    QTest::newRow("destination is a folder")
+        << Spoil([](const TempFolder& f, QString&, QString& destination) {
+               destination = f.file(QStringLiteral("dst"));
+           })
+        << EISDIR << false << 0;
+    QTest::newRow("write fails halfway") << none << EFBIG << false << 64 * 1024;
 }
 
 void TestFileCopy::failureKeepsOldDestination() {
-    QFETCH(QString, failure);
+    QFETCH(Spoil, spoil);
     QFETCH(int, error);
-    const bool needsUnprivileged =
-        failure == u"source unreadable" || failure == u"destination folder read-only";
-    if (needsUnprivileged && runningAsRoot())
+    QFETCH(bool, unprivileged);
+    QFETCH(int, sizeLimit);
+    if (unprivileged && runningAsRoot())
         QSKIP("root reads and writes regardless of permissions");
 
     TempFolder folder;
@@ -114,25 +133,13 @@ void TestFileCopy::failureKeepsOldDestination() {
     QString destination = folder.file(QStringLiteral("dst/menu.txt"));
     folder.write(QStringLiteral("src/menu.txt"), content);
     folder.write(QStringLiteral("dst/menu.txt"), oldContent);
-
-    if (failure == u"source missing")
-        source = folder.file(QStringLiteral("src/saat.txt"));
-    else if (failure == u"source is a folder")
-        source = folder.file(QStringLiteral("src"));
-    else if (failure == u"source unreadable")
-        setMode(source, 0200);
-    else if (failure == u"destination folder missing")
-        destination = folder.file(QStringLiteral("eskitxt/menu.txt"));
-    else if (failure == u"destination folder read-only")
-        setMode(folder.file(QStringLiteral("dst")), 0555);
-    else if (failure == u"destination is a folder")
-        destination = folder.file(QStringLiteral("dst"));
+    spoil(folder, source, destination);
 
     platform::CopyResult result;
     {
         std::optional<FileSizeLimit> limit;
-        if (failure == u"write fails halfway")
-            limit.emplace(64 * 1024);
+        if (sizeLimit > 0)
+            limit.emplace(sizeLimit);
         result = platform::copyFileReplacing(source, destination);
     }
 
@@ -140,7 +147,8 @@ void TestFileCopy::failureKeepsOldDestination() {
     QCOMPARE(result.error, error);
     QCOMPARE(result.reason, platform::systemErrorText(error));
     QCOMPARE(folder.read(QStringLiteral("dst/menu.txt")), oldContent);
-    QCOMPARE(entries(folder.file(QStringLiteral("dst"))), QStringList{QStringLiteral("menu.txt")});
+    QCOMPARE(folderEntries(folder.file(QStringLiteral("dst"))),
+             QStringList{QStringLiteral("menu.txt")});
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)

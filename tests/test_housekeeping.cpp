@@ -3,6 +3,7 @@
 #include "common/runvalues.h"
 #include "housekeeping/archivelegacyfiles.h"
 #include "platform/fileinfo.h"
+#include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/tempfolder.h"
 
@@ -21,11 +22,6 @@ const QStringList legacyFiles{QStringLiteral("saat.txt"),    QStringLiteral("men
 
 QByteArray contentOf(const QString& file) {
     return "icerik of " + file.toUtf8() + "\r\n";
-}
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // An installation folder as the window leaves it: the archive folder, a used update folder,
@@ -77,10 +73,10 @@ void TestHousekeeping::movesPresentFiles() {
     QCOMPARE(window.events, QStringList());
     QStringList archived = present;
     archived.sort();
-    QCOMPARE(entries(inst.folder.file(QStringLiteral("eskitxt"))), archived);
+    QCOMPARE(folderEntries(inst.folder.file(QStringLiteral("eskitxt"))), archived);
     for (const QString& file : present)
         QCOMPARE(inst.folder.read(QStringLiteral("eskitxt/") + file), contentOf(file));
-    QCOMPARE(entries(inst.folder.path()),
+    QCOMPARE(folderEntries(inst.folder.path()),
              (QStringList{QStringLiteral("eskitxt"), QStringLiteral("tvayarlar.ini")}));
     QCOMPARE(inst.folder.read(QStringLiteral("tvayarlar.ini")), QByteArray("[BAGLANTI]\r\n"));
 }
@@ -124,7 +120,7 @@ void TestHousekeeping::failedCopyKeepsFiles() {
         QCOMPARE(inst.folder.read(file), contentOf(file));
     QVERIFY(!inst.folder.exists(QStringLiteral("update")));
     if (!archiveMissing)
-        QCOMPARE(entries(inst.folder.file(QStringLiteral("eskitxt"))), QStringList());
+        QCOMPARE(folderEntries(inst.folder.file(QStringLiteral("eskitxt"))), QStringList());
 }
 
 void TestHousekeeping::secondRunChangesNothing() {
@@ -132,14 +128,14 @@ void TestHousekeeping::secondRunChangesNothing() {
     CurrentFolder cwd(inst.folder.path());
     RecordingWindow window;
     housekeeping::archiveLegacyFiles(window, inst.values);
-    const QStringList top = entries(inst.folder.path());
-    const QStringList archived = entries(inst.folder.file(QStringLiteral("eskitxt")));
+    const QStringList top = folderEntries(inst.folder.path());
+    const QStringList archived = folderEntries(inst.folder.file(QStringLiteral("eskitxt")));
 
     housekeeping::archiveLegacyFiles(window, inst.values);
 
     QCOMPARE(window.events, QStringList());
-    QCOMPARE(entries(inst.folder.path()), top);
-    QCOMPARE(entries(inst.folder.file(QStringLiteral("eskitxt"))), archived);
+    QCOMPARE(folderEntries(inst.folder.path()), top);
+    QCOMPARE(folderEntries(inst.folder.file(QStringLiteral("eskitxt"))), archived);
     for (const QString& file : legacyFiles)
         QCOMPARE(inst.folder.read(QStringLiteral("eskitxt/") + file), contentOf(file));
 }

@@ -1,6 +1,6 @@
 // The HTTP component, DownloadFile and the progress handlers, against a real loopback server.
 
-#include "common/failure.h"
+#include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
@@ -66,19 +66,7 @@ HttpSettings quickSettings() {
 }
 
 QString runDownload(HttpClient& http, const QString& url, const QString& dosya) {
-    try {
-        DownloadFile(http, url, dosya);
-    } catch (const Failure& f) {
-        return f.message();
-    }
-    return {};
-}
-
-QByteArray fileBytes(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    return failureOf([&] { DownloadFile(http, url, dosya); });
 }
 
 // A loopback port with a listener whose queue is full, so that a connection attempt is
@@ -341,12 +329,12 @@ void TestHttp::download() {
     QCOMPARE(runDownload(http, server.url("/2026/tavlin.rar"), dosya), message);
 
     QCOMPARE(QFile::exists(dosya), !fileAfter.isNull());
-    QCOMPARE(fileBytes(dosya), fileAfter);
+    QCOMPARE(readWholeFile(dosya), fileAfter);
     QStringList shown;
     for (const QString& e : window.filtered(QStringLiteral("progress-text ")))
         shown << e.mid(QStringLiteral("progress-text ").size());
     QCOMPARE(shown, texts);
-    QCOMPARE(window.progressMax, barMaximum);
+    QCOMPARE(window.progress.maximum(), barMaximum);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              oldFile.isNull() && fileAfter.isNull() ? QStringList() : QStringList{"tavlin.rar"});
 }
@@ -508,19 +496,19 @@ void TestHttp::progressHandlers() {
     QFETCH(int, barMaximum);
     QFETCH(QString, text);
     RecordingWindow window;
-    window.progressPos = 55;
+    window.progress.setPosition(55);
     TransferProgress progress(window);
 
     progress.workBegin(workCountMax);
-    QCOMPARE(window.progressMax, barMaximum);
-    QCOMPARE(window.progressPos, 0);
+    QCOMPARE(window.progress.maximum(), barMaximum);
+    QCOMPARE(window.progress.position(), 0);
     QCOMPARE(window.progressText, QStringLiteral("% 0"));
     progress.work(workCount);
     QCOMPARE(window.progressText, text);
     QCOMPARE(window.processMessagesCalls, 1);
     progress.workEnd();
     QCOMPARE(window.progressText, QStringLiteral("% 100"));
-    QCOMPARE(window.progressPos, text.mid(2).toInt());
+    QCOMPARE(window.progress.position(), text.mid(2).toInt());
 }
 
 void TestHttp::urlParts_data() {
@@ -997,7 +985,7 @@ void TestHttp::fileFailures() {
     QCOMPARE(window.filtered(QStringLiteral("progress-text")).join(QLatin1Char('|')),
              QStringLiteral("progress-text % 0|progress-text % 3000|progress-text % 100"));
     if (keepsOld)
-        QCOMPARE(fileBytes(dosya), QByteArray("old contents"));
+        QCOMPARE(readWholeFile(dosya), QByteArray("old contents"));
 }
 
 void TestHttp::writeFailureKeepsOldFile() {

@@ -1,11 +1,11 @@
 // "TXT  import INI": the seven legacy files, or their defaults, carried into the settings file,
 // driven through the tool code against a recording window and a real current folder.
 
-#include "common/failure.h"
 #include "settings/importtool.h"
 #include "settings/templatetool.h"
 #include "support/recordingwindow.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -106,12 +106,7 @@ struct Shop {
     void clickTemplate() { runTemplateTool(w, FIni, program()); }
     // The failure's message, or the empty text.
     QString clickImport() {
-        try {
-            runImportTool(w, values, FIni, busy, program());
-        } catch (const Failure& f) {
-            return f.message();
-        }
-        return {};
+        return failureOf([&] { runImportTool(w, values, FIni, busy, program()); });
     }
 };
 

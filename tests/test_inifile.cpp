@@ -2,11 +2,21 @@
 // write that leaves the old file as it was.
 
 #include "settings/inifile.h"
+#include "support/files.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
 
 #include <QFile>
 #include <QTest>
+
+#include <functional>
+
+namespace {
+const QByteArray oldSettings("[A]\r\nx=1\r\n");
+// Puts something in the way of writing the settings file at name below the folder.
+using Obstacle = std::function<void(const TempFolder&, const QString& name)>;
+} // namespace
+Q_DECLARE_METATYPE(Obstacle)
 
 class TestIniFile : public QObject {
     Q_OBJECT
@@ -108,43 +118,48 @@ void TestIniFile::writeString() {
 
 void TestIniFile::failedWriteKeepsOldFile_data() {
     QTest::addColumn<bool>("unprivileged");
-    QTest::addColumn<QString>("name");  // below the temporary folder
-    QTest::addColumn<QString>("setup"); // what stands in the way
+    QTest::addColumn<QString>("name");      // below the temporary folder
+    QTest::addColumn<Obstacle>("obstacle"); // what stands in the way
+    QTest::addColumn<bool>("oldFile");      // whether an old settings file is there to keep
 
-    QTest::newRow("a folder of that name") << false << "tvayarlar.ini"
-                                           << "folder";
+    QTest::newRow("a folder of that name")
+        << false << "tvayarlar.ini" << Obstacle([](const TempFolder& tmp, const QString& name) {
+               QDir().mkpath(tmp.file(name));
+           })
+        << false;
     QTest::newRow("folder missing") << false << "missing/tvayarlar.ini"
-                                    << "";
-    QTest::newRow("read-only folder") << true << "ro/tvayarlar.ini"
-                                      << "read-only folder";
-    QTest::newRow("read-only file") << true << "tvayarlar.ini"
-                                    << "read-only file";
-    QTest::newRow("unreadable file") << true << "tvayarlar.ini"
-                                     << "unreadable file";
+                                    << Obstacle([](const TempFolder&, const QString&) {}) << false;
+    QTest::newRow("read-only folder")
+        << true << "ro/tvayarlar.ini" << Obstacle([](const TempFolder& tmp, const QString& name) {
+               tmp.write(name, oldSettings);
+               setMode(tmp.file(QStringLiteral("ro")), 0500);
+           })
+        << true;
+    QTest::newRow("read-only file")
+        << true << "tvayarlar.ini" << Obstacle([](const TempFolder& tmp, const QString& name) {
+               tmp.write(name, oldSettings);
+               setMode(tmp.file(name), 0400);
+           })
+        << true;
+    QTest::newRow("unreadable file")
+        << true << "tvayarlar.ini" << Obstacle([](const TempFolder& tmp, const QString& name) {
+               tmp.write(name, oldSettings);
+               setMode(tmp.file(name), 0200);
+           })
+        << true;
 }
 
 void TestIniFile::failedWriteKeepsOldFile() {
     QFETCH(bool, unprivileged);
     QFETCH(QString, name);
-    QFETCH(QString, setup);
+    QFETCH(Obstacle, obstacle);
+    QFETCH(bool, oldFile);
     if (unprivileged && runningAsRoot())
         QSKIP("root may write anywhere; run as an unprivileged user");
 
     TempFolder tmp;
-    const QByteArray old("[A]\r\nx=1\r\n");
     const QString path = tmp.file(name);
-    if (setup == QLatin1String("folder")) {
-        QDir().mkpath(path);
-    } else if (setup == QLatin1String("read-only folder")) {
-        tmp.write(name, old);
-        QFile::setPermissions(tmp.file(QStringLiteral("ro")), QFile::ReadOwner | QFile::ExeOwner);
-    } else if (setup == QLatin1String("read-only file")) {
-        tmp.write(name, old);
-        QFile::setPermissions(path, QFile::ReadOwner);
-    } else if (setup == QLatin1String("unreadable file")) {
-        tmp.write(name, old);
-        QFile::setPermissions(path, QFile::WriteOwner);
-    }
+    obstacle(tmp, name);
 
     IniFile ini(path);
     QString message;
@@ -154,15 +169,14 @@ void TestIniFile::failedWriteKeepsOldFile() {
         message = e.message();
     }
     QCOMPARE(message, QStringLiteral("Unable to write to ") + path);
-    if (setup.endsWith(QLatin1String("file")) || setup == QLatin1String("read-only folder")) {
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-        QCOMPARE(tmp.read(name), old);
+    if (oldFile) {
+        setMode(path, 0600);
+        QCOMPARE(tmp.read(name), oldSettings);
     }
     // No temporary file left behind beside the settings file.
     const QDir folder = QFileInfo(path).dir();
     if (folder.exists())
-        QCOMPARE(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("tvayarlar.ini")});
+        QCOMPARE(folderEntries(folder.path()), QStringList{QStringLiteral("tvayarlar.ini")});
 }
 
 void TestIniFile::creatingAndReleasingTouchNoFile() {

@@ -1,12 +1,12 @@
 // "INI Kontrol / Yarat": the 47 empty keys when the settings file is missing, nothing when it
 // is there, and the import enabled in every case.
 
-#include "common/failure.h"
 #include "settings/templatetool.h"
+#include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QTest>
 
@@ -131,18 +131,6 @@ void TestTemplate::presentFileKeepsItsBytes_data() {
         << "shop/tvayarlar.ini" << QByteArray("[A]\r\n") << false;
 }
 
-namespace {
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
-}
-} // namespace
-
 void TestTemplate::presentFileKeepsItsBytes() {
     QFETCH(QString, program);
     QFETCH(QString, present);
@@ -157,7 +145,7 @@ void TestTemplate::presentFileKeepsItsBytes() {
     } else {
         tmp.write(present, bytes);
     }
-    const QStringList before = filesBelow(tmp.path());
+    const QStringList before = treeBelow(tmp.path());
     CurrentFolder cf(tmp.file(QStringLiteral("shop")));
     RecordingWindow w;
     auto FIni = std::make_unique<IniFile>(tmp.file(QStringLiteral("held.ini")));
@@ -165,7 +153,7 @@ void TestTemplate::presentFileKeepsItsBytes() {
     runTemplateTool(w, FIni, tmp.file(program));
 
     QCOMPARE(tmp.read(present), bytes);
-    QCOMPARE(filesBelow(tmp.path()), before);
+    QCOMPARE(treeBelow(tmp.path()), before);
     QVERIFY(FIni);
     QCOMPARE(FIni->FileName(), tmp.file(program) + QStringLiteral(".ini"));
     QCOMPARE(w.events, QStringList{QStringLiteral("Button3 enabled")});
@@ -180,12 +168,8 @@ void TestTemplate::readOnlyFolderStillEnablesImport() {
     RecordingWindow w;
     std::unique_ptr<IniFile> FIni;
 
-    QString message;
-    try {
-        runTemplateTool(w, FIni, tmp.file(QStringLiteral("tvayarlar")));
-    } catch (const Failure& f) {
-        message = f.message();
-    }
+    const QString message =
+        failureOf([&] { runTemplateTool(w, FIni, tmp.file(QStringLiteral("tvayarlar"))); });
 
     QCOMPARE(message,
              QStringLiteral("Unable to write to ") + tmp.file(QStringLiteral("tvayarlar.ini")));

@@ -1,6 +1,7 @@
 // Package verification against signatures made by the real minisign command.
 
-#include "common/failure.h"
+#include "support/files.h"
+#include "support/minisignkey.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
 #include "update/archivereader.h"
@@ -9,7 +10,6 @@
 #include "update/packageverification.h"
 #include "update/releaserule.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -21,6 +21,7 @@ namespace {
 
 const QString minisignCommand = QStringLiteral("/usr/bin/minisign");
 
+// MinisignKey makes only the prehashed form; the legacy one is made here.
 bool runMinisign(const QStringList& args) {
     QProcess p;
     p.start(minisignCommand, args);
@@ -31,11 +32,6 @@ bool runMinisign(const QStringList& args) {
     return true;
 }
 
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -44,7 +40,7 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 // Replaces line number `index` (from 0) of a text file.
 void replaceLine(const QString& path, int index, const QByteArray& line) {
-    QByteArrayList lines = readBytes(path).split('\n');
+    QByteArrayList lines = readWholeFile(path).split('\n');
     QVERIFY(index < lines.size());
     lines[index] = line;
     writeBytes(path, lines.join('\n'));
@@ -80,7 +76,8 @@ class TestVerify : public QObject {
     QString package(const QString& folder, const QString& name, const QString& comment,
                     bool legacy = false) const;
 
-    TempFolder keys_;
+    MinisignKey publisher_;
+    MinisignKey other_;
     TempFolder demoSet_;
     QString publisherKey_;
     QString publisherPubFile_;
@@ -88,15 +85,9 @@ class TestVerify : public QObject {
 };
 
 void TestVerify::initTestCase() {
-    QVERIFY2(QFile::exists(minisignCommand), "the minisign command is needed");
-    QVERIFY(runMinisign(
-        {"-G", "-W", "-p", keys_.file("publisher.pub"), "-s", keys_.file("publisher.key")}));
-    QVERIFY(
-        runMinisign({"-G", "-W", "-p", keys_.file("other.pub"), "-s", keys_.file("other.key")}));
-    publisherPubFile_ = QString::fromUtf8(readBytes(keys_.file("publisher.pub")));
-    publisherKey_ = publisherPubFile_.split(QLatin1Char('\n')).value(1).trimmed();
-    otherKey_ =
-        QString::fromUtf8(readBytes(keys_.file("other.pub"))).split('\n').value(1).trimmed();
+    publisherPubFile_ = QString::fromUtf8(readWholeFile(publisher_.publicKeyFile()));
+    publisherKey_ = publisher_.publicKey();
+    otherKey_ = other_.publicKey();
     QVERIFY(publisherKey_.startsWith(QLatin1String("RW")));
     QVERIFY(otherKey_ != publisherKey_);
     QVERIFY(sodium_init() >= 0);
@@ -104,9 +95,11 @@ void TestVerify::initTestCase() {
 
 void TestVerify::sign(const QString& folder, const QString& name, const QString& comment,
                       bool legacy) const {
-    QStringList args{"-S", "-s", keys_.file("publisher.key"), "-m", folder + "/" + name};
-    if (legacy)
-        args << "-l";
+    if (!legacy) {
+        publisher_.sign(folder + "/" + name, comment);
+        return;
+    }
+    QStringList args{"-S", "-l", "-s", publisher_.secretKeyFile(), "-m", folder + "/" + name};
     if (!comment.isEmpty())
         args << "-t" << comment;
     QVERIFY(runMinisign(args));
@@ -141,7 +134,7 @@ void TestVerify::verification_data() {
                                             << "" << false << none;
     QTest::newRow("legacy Ed signature") << Prepare([this](const QString& dir) {
         const QString name = package(dir, "tavlin.rar", "file:tavlin.rar release:7", true);
-        const QByteArray line = readBytes(dir + "/tavlin.rar.minisig").split('\n').value(1);
+        const QByteArray line = readWholeFile(dir + "/tavlin.rar.minisig").split('\n').value(1);
         require(QByteArray::fromBase64(line).startsWith("Ed"), "minisign -l signs with Ed");
         return name;
     }) << "publisher"
@@ -223,7 +216,7 @@ void TestVerify::verification_data() {
                                       << none;
     QTest::newRow("tampered package, legacy signature") << Prepare([this](const QString& dir) {
         const QString name = package(dir, "tavlin.rar", "file:tavlin.rar release:7", true);
-        QByteArray bytes = readBytes(dir + "/" + name);
+        QByteArray bytes = readWholeFile(dir + "/" + name);
         bytes[10] = bytes[10] ^ 1;
         writeBytes(dir + "/" + name, bytes);
         return name;
@@ -231,7 +224,7 @@ void TestVerify::verification_data() {
     QTest::newRow("algorithm switched from ED to Ed") << Prepare([this](const QString& dir) {
         const QString name = package(dir, "tavlin.rar", "file:tavlin.rar release:7");
         QByteArray line =
-            QByteArray::fromBase64(readBytes(dir + "/tavlin.rar.minisig").split('\n').value(1));
+            QByteArray::fromBase64(readWholeFile(dir + "/tavlin.rar.minisig").split('\n').value(1));
         require(line.startsWith("ED"), "minisign signs with ED by default");
         line[1] = 'd';
         replaceLine(dir + "/tavlin.rar.minisig", 1, line.toBase64());
@@ -303,7 +296,7 @@ void TestVerify::verification_data() {
         << malformed + "its comment lines are missing" << false << none;
     QTest::newRow("cut signature line") << Prepare([this](const QString& dir) {
         const QString name = package(dir, "tavlin.rar", "file:tavlin.rar release:7");
-        const QByteArray line = readBytes(dir + "/tavlin.rar.minisig").split('\n').value(1);
+        const QByteArray line = readWholeFile(dir + "/tavlin.rar.minisig").split('\n').value(1);
         replaceLine(dir + "/tavlin.rar.minisig", 1, line.left(line.size() - 8));
         return name;
     }) << "publisher" << malformed + "its signature lines are not valid"
@@ -311,7 +304,7 @@ void TestVerify::verification_data() {
     QTest::newRow("unknown algorithm") << Prepare([this](const QString& dir) {
         const QString name = package(dir, "tavlin.rar", "file:tavlin.rar release:7");
         QByteArray line =
-            QByteArray::fromBase64(readBytes(dir + "/tavlin.rar.minisig").split('\n').value(1));
+            QByteArray::fromBase64(readWholeFile(dir + "/tavlin.rar.minisig").split('\n').value(1));
         line[0] = 'X';
         replaceLine(dir + "/tavlin.rar.minisig", 1, line.toBase64());
         return name;
@@ -432,11 +425,11 @@ void TestVerify::demoUpdateSet() {
     QVERIFY2(QFile::exists(tool), "build the target tvayarlar-make-update-set first");
     if (!demoSet_.exists("2026")) {
         QProcess make;
-        make.start(tool, {demoSet_.path(), "--secret-key", keys_.file("publisher.key")});
+        make.start(tool, {demoSet_.path(), "--secret-key", publisher_.secretKeyFile()});
         QVERIFY(make.waitForFinished(60000));
         QCOMPARE(make.exitCode(), 0);
         QVERIFY(make.readAllStandardOutput().contains("public key: " + publisherKey_.toUtf8()));
-        QVERIFY(readBytes(demoSet_.file("logo1024.png")).startsWith("\x89PNG"));
+        QVERIFY(readWholeFile(demoSet_.file("logo1024.png")).startsWith("\x89PNG"));
     }
 
     const QString path = demoSet_.file("2026/" + package);
@@ -447,11 +440,7 @@ void TestVerify::demoUpdateSet() {
     reader->ExtractAllTo(out.path());
     reader->CloseArchive();
 
-    QStringList found;
-    QDirIterator it(out.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        found << QDir(out.path()).relativeFilePath(it.next());
-    found.sort();
+    const QStringList found = treeBelow(out.path(), QDir::Files);
     if (files.isEmpty()) {
         QVERIFY(found.size() > 3);
         for (const QString& f : found)

@@ -24,8 +24,6 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-#include <algorithm>
-
 StartupConfig readStartupConfig(const QString& programFilePath) {
     StartupConfig s;
     s.path = configPathBeside(programFilePath);
@@ -58,6 +56,22 @@ TForm1::TForm1(StartupConfig startup, RunValues& values, QString programFilePath
 
 TForm1::~TForm1() = default;
 
+namespace {
+
+QPushButton* button(QWidget* parent, const QString& caption, QRect geometry) {
+    auto* b = new QPushButton(caption, parent);
+    b->setGeometry(geometry);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const QString& caption, QRect geometry) {
+    auto* l = new QLabel(caption, parent);
+    l->setGeometry(geometry);
+    return l;
+}
+
+} // namespace
+
 void TForm1::buildControls() {
     setWindowTitle(QStringLiteral("Tavlin Update 2026"));
     setWindowIcon(QIcon(QStringLiteral(":/tvayarlar.png")));
@@ -70,52 +84,8 @@ void TForm1::buildControls() {
     setAutoFillBackground(true);
     resize(259, 529);
 
-    auto button = [](QWidget* parent, const QString& caption, QRect geometry) {
-        auto* b = new QPushButton(caption, parent);
-        b->setGeometry(geometry);
-        return b;
-    };
-    auto label = [](QWidget* parent, const QString& caption, QRect geometry) {
-        auto* l = new QLabel(caption, parent);
-        l->setGeometry(geometry);
-        return l;
-    };
-
-    Edit1 = new QLineEdit(this);
-    Edit1->setGeometry(8, 8, 121, 23);
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    Edit1->setPlaceholderText(QStringLiteral("Şifre Giriniz"));
-    Edit1->installEventFilter(this);
-    Button1 = button(this, QStringLiteral("Giriş"), {135, 8, 121, 23});
-    Label1 = label(this, QStringLiteral("Label1"), {8, 40, 34, 15});
-    Label2 = label(this, QStringLiteral("Label2"), {8, 61, 34, 15});
-    Label3 = label(this, QStringLiteral("Label3"), {8, 82, 34, 15});
-    for (QLabel* l : {Label1, Label2, Label3})
-        l->adjustSize();
-
-    Panel1 = new QFrame(this);
-    Panel1->setGeometry(0, 103, 256, 418);
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Panel1->setLineWidth(1);
-    Button2 = button(Panel1, QStringLiteral("INI Kontrol / Yarat"), {21, 11, 214, 25});
-    Button3 = button(Panel1, QStringLiteral("TXT  import INI"), {21, 56, 214, 25});
-    Button5 = button(Panel1, QStringLiteral("Dosyaları İndir"), {21, 101, 214, 25});
-    Label4 = label(Panel1, QStringLiteral("indirliyor.."), {1, 136, 254, 15});
-    Label27 = label(Panel1, QStringLiteral("0/0"), {1, 151, 254, 15});
-    for (QLabel* l : {Label4, Label27})
-        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    ProgressBar = new QProgressBar(Panel1);
-    ProgressBar->setGeometry(21, 176, 214, 26);
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
-    ProgressBar->setTextVisible(false);
-    Button4 = button(Panel1, QStringLiteral("Temp Temizle"), {21, 222, 214, 25});
-    Memo1 = new QPlainTextEdit(Panel1);
-    Memo1->setGeometry(1, 257, 254, 160);
-    Memo1->setEnabled(false);
-    for (QPushButton* b : {Button3, Button5, Button4})
-        b->setEnabled(false);
+    buildGate();
+    buildPanel();
 
     setTabOrder(Button1, Edit1);
     setTabOrder(Edit1, Panel1);
@@ -130,6 +100,45 @@ void TForm1::buildControls() {
     connectClick(Button3, &TForm1::Button3Click);
     connectClick(Button5, &TForm1::Button5Click);
     connectClick(Button4, &TForm1::Button4Click);
+}
+
+void TForm1::buildGate() {
+    Edit1 = new QLineEdit(this);
+    Edit1->setGeometry(8, 8, 121, 23);
+    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    Edit1->setPlaceholderText(QStringLiteral("Şifre Giriniz"));
+    Edit1->installEventFilter(this);
+    Button1 = button(this, QStringLiteral("Giriş"), {135, 8, 121, 23});
+    Label1 = label(this, QStringLiteral("Label1"), {8, 40, 34, 15});
+    Label2 = label(this, QStringLiteral("Label2"), {8, 61, 34, 15});
+    Label3 = label(this, QStringLiteral("Label3"), {8, 82, 34, 15});
+    for (QLabel* l : {Label1, Label2, Label3})
+        l->adjustSize();
+}
+
+void TForm1::buildPanel() {
+    Panel1 = new QFrame(this);
+    Panel1->setGeometry(0, 103, 256, 418);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    Button2 = button(Panel1, QStringLiteral("INI Kontrol / Yarat"), {21, 11, 214, 25});
+    Button3 = button(Panel1, QStringLiteral("TXT  import INI"), {21, 56, 214, 25});
+    Button5 = button(Panel1, QStringLiteral("Dosyaları İndir"), {21, 101, 214, 25});
+    Label4 = label(Panel1, QStringLiteral("indirliyor.."), {1, 136, 254, 15});
+    Label27 = label(Panel1, QStringLiteral("0/0"), {1, 151, 254, 15});
+    for (QLabel* l : {Label4, Label27})
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    ProgressBar = new QProgressBar(Panel1);
+    ProgressBar->setGeometry(21, 176, 214, 26);
+    progressBar_.showOn(*ProgressBar);
+    ProgressBar->setTextVisible(false);
+    Button4 = button(Panel1, QStringLiteral("Temp Temizle"), {21, 222, 214, 25});
+    Memo1 = new QPlainTextEdit(Panel1);
+    Memo1->setGeometry(1, 257, 254, 160);
+    Memo1->setEnabled(false);
+    for (QPushButton* b : {Button3, Button5, Button4})
+        b->setEnabled(false);
 }
 
 void TForm1::connectClick(QPushButton* button, void (TForm1::*handler)()) {
@@ -304,12 +313,13 @@ void TForm1::setMemoText(const QString& text) {
 }
 
 void TForm1::setProgressMaximum(qint32 maximum) {
-    ProgressBar->setRange(std::min(ProgressBar->minimum(), maximum), maximum);
+    progressBar_.setMaximum(maximum);
+    progressBar_.showOn(*ProgressBar);
 }
 
 void TForm1::setProgressPosition(qint32 position) {
-    // QProgressBar ignores a value outside its range; the bar is meant to hold it at the edge.
-    ProgressBar->setValue(std::clamp(position, ProgressBar->minimum(), ProgressBar->maximum()));
+    progressBar_.setPosition(position);
+    progressBar_.showOn(*ProgressBar);
 }
 
 qint32 TForm1::progressPosition() const {

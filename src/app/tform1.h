@@ -4,6 +4,7 @@
 // through ToolWindow.
 
 #include "appconfig.h"
+#include "common/progressbarmodel.h"
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
 #include "settings/inifile.h"
@@ -109,6 +110,8 @@ class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
 
   private:
     void buildControls();
+    void buildGate();  // Edit1, Button1 and the import's result labels
+    void buildPanel(); // Panel1 and the tools inside it
     void connectClick(QPushButton* button, void (TForm1::*handler)());
     QPushButton* buttonOf(ToolButton button) const;
     void showBox(QMessageBox::Icon icon, const QString& text);
@@ -119,6 +122,7 @@ class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
     QString title_;
     BoxHandler boxHandler_;
     TransferProgress progress_{*this};
+    ProgressBarModel progressBar_;
     bool shown_ = false;
     std::unique_ptr<IniFile> FIni; // the settings object, from a template click to an import's end
     bool FImporting = false;       // an import is under way

@@ -62,7 +62,7 @@ class Run {
         explicit Package(const char* packageName) : name(QLatin1String(packageName)) {}
         QString name;
         bool installable = false; // verified and extracted whole in this run
-        QStringList notInstalled;
+        QStringList notInstalled{};
     };
 
     QString packagePath(const Package& p) const { return c_.values.UpdateDir + S + p.name; }

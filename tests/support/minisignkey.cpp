@@ -1,6 +1,7 @@
 #include "minisignkey.h"
 
-#include <QFile>
+#include "files.h"
+
 #include <QProcess>
 
 namespace {
@@ -15,16 +16,17 @@ void runMinisign(const QStringList& args) {
 } // namespace
 
 MinisignKey::MinisignKey() {
-    const QString pub = dir_.filePath(QStringLiteral("key.pub"));
-    runMinisign({"-G", "-W", "-p", pub, "-s", dir_.filePath(QStringLiteral("key.key"))});
-    QFile f(pub);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(pub));
-    publicKey_ = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n')).value(1).trimmed();
+    runMinisign({"-G", "-W", "-p", publicKeyFile(), "-s", secretKeyFile()});
+    publicKey_ = QString::fromLatin1(readWholeFile(publicKeyFile()))
+                     .split(QLatin1Char('\n'))
+                     .value(1)
+                     .trimmed();
+    if (publicKey_.isEmpty())
+        qFatal("cannot read %s", qPrintable(publicKeyFile()));
 }
 
 void MinisignKey::sign(const QString& file, const QString& trustedComment) const {
-    QStringList args{"-S", "-s", dir_.filePath(QStringLiteral("key.key")), "-m", file};
+    QStringList args{"-S", "-s", secretKeyFile(), "-m", file};
     if (!trustedComment.isEmpty())
         args << "-t" << trustedComment;
     runMinisign(args);

@@ -13,6 +13,8 @@ class MinisignKey {
     QString secretKeyFile() const { return dir_.filePath(QStringLiteral("key.key")); }
     // Writes file + ".minisig" with the trusted comment given (minisign's own when empty).
     void sign(const QString& file, const QString& trustedComment) const;
+    QString publicKeyFile() const { return dir_.filePath(QStringLiteral("key.pub")); }
+    QString secretKeyFile() const { return dir_.filePath(QStringLiteral("key.key")); }
 
   private:
     QTemporaryDir dir_;

@@ -1,7 +1,5 @@
 #include "recordingwindow.h"
 
-#include <algorithm>
-
 void RecordingWindow::setStatusText(const QString& text) {
     status = text;
     events << QStringLiteral("status ") + text;
@@ -18,18 +16,17 @@ void RecordingWindow::setMemoText(const QString& text) {
 }
 
 void RecordingWindow::setProgressMaximum(qint32 maximum) {
-    progressMax = maximum;
-    progressMin = std::min(progressMin, maximum);
+    progress.setMaximum(maximum);
     events << QStringLiteral("progress-max %1").arg(maximum);
 }
 
 void RecordingWindow::setProgressPosition(qint32 position) {
-    progressPos = std::clamp(position, progressMin, progressMax);
+    progress.setPosition(position);
     events << QStringLiteral("progress-pos %1").arg(position);
 }
 
 qint32 RecordingWindow::progressPosition() const {
-    return progressPos;
+    return progress.position();
 }
 
 void RecordingWindow::repaintProgress() {

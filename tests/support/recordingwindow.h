@@ -2,6 +2,7 @@
 // A ToolWindow that records what the tools do to it, for tests that drive the tool code
 // without the real window.
 
+#include "common/progressbarmodel.h"
 #include "common/toolwindow.h"
 
 #include <QString>
@@ -32,9 +33,7 @@ class RecordingWindow : public ToolWindow {
     QString status;
     QString labels[4]; // [1] .. [3]
     QString memo;
-    qint32 progressMin = 0;
-    qint32 progressMax = 100;
-    qint32 progressPos = 0;
+    ProgressBarModel progress;
     QString progressText = QStringLiteral("0/0");
     QStringList messageBoxes;
     std::map<ToolButton, bool> enabled{{ToolButton::Button2, true},

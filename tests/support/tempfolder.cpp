@@ -1,5 +1,7 @@
 #include "tempfolder.h"
 
+#include "files.h"
+
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -33,10 +35,7 @@ void TempFolder::write(const QString& relative, const QByteArray& bytes) const {
 }
 
 QByteArray TempFolder::read(const QString& relative) const {
-    QFile f(file(relative));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
+    return readWholeFile(file(relative));
 }
 
 bool TempFolder::exists(const QString& relative) const {

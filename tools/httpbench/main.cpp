@@ -5,6 +5,7 @@
 
 #include "benchsupport/messagegaps.h"
 #include "common/failure.h"
+#include "common/progressbarmodel.h"
 #include "common/toolwindow.h"
 #include "update/downloadfile.h"
 #include "update/httpclient.h"
@@ -17,7 +18,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -27,18 +27,19 @@ class BenchWindow : public ToolWindow {
     BenchWindow() {
         layout_.addWidget(&bar_);
         layout_.addWidget(&label_);
-        bar_.setRange(0, 100);
+        model_.showOn(bar_);
         widget_.show();
     }
     void setStatusText(const QString&) override {}
     void setResultLabel(int, const QString&) override {}
     void setMemoText(const QString&) override {}
     void setProgressMaximum(qint32 maximum) override {
-        bar_.setRange(std::min(bar_.minimum(), maximum), maximum);
+        model_.setMaximum(maximum);
+        model_.showOn(bar_);
     }
-    // QProgressBar ignores a value outside its range; the window's bar holds it at the edge.
     void setProgressPosition(qint32 position) override {
-        bar_.setValue(std::clamp(position, bar_.minimum(), bar_.maximum()));
+        model_.setPosition(position);
+        model_.showOn(bar_);
     }
     qint32 progressPosition() const override { return bar_.value(); }
     void repaintProgress() override { bar_.repaint(); }
@@ -54,6 +55,7 @@ class BenchWindow : public ToolWindow {
     QVBoxLayout layout_{&widget_};
     QProgressBar bar_;
     QLabel label_{QStringLiteral("0/0")};
+    ProgressBarModel model_;
 };
 
 } // namespace

@@ -88,39 +88,50 @@ std::string redirectionRecord(std::uint64_t type, const std::string& target) {
     return extraRecord(Redirection, data);
 }
 
-std::string fileBlock(const Entry& e) {
-    const bool isFile = e.kind == EntryKind::File;
-    std::uint32_t mode = e.mode;
+// What an entry's kind puts into its file header.
+struct KindFields {
+    std::uint32_t mode = 0;
     std::uint32_t type = typeFile;
     std::uint64_t fileFlags = 0;
-    std::string extra;
+    std::string extra{};
+};
+
+KindFields kindFields(const Entry& e) {
+    KindFields k;
+    k.mode = e.mode;
     switch (e.kind) {
     case EntryKind::File:
-        if (mode == 0)
-            mode = 0644;
-        fileFlags |= HasCrc32;
+        if (k.mode == 0)
+            k.mode = 0644;
+        k.fileFlags |= HasCrc32;
         break;
     case EntryKind::Folder:
-        if (mode == 0)
-            mode = 0755;
-        type = typeFolder;
-        fileFlags |= IsFolder;
+        if (k.mode == 0)
+            k.mode = 0755;
+        k.type = typeFolder;
+        k.fileFlags |= IsFolder;
         break;
     case EntryKind::SymbolicLink:
-        mode = 0777;
-        type = typeLink;
-        extra += redirectionRecord(UnixSymbolicLink, e.data);
+        k.mode = 0777;
+        k.type = typeLink;
+        k.extra += redirectionRecord(UnixSymbolicLink, e.data);
         break;
     case EntryKind::HardLink:
-        if (mode == 0)
-            mode = 0644;
-        extra += redirectionRecord(HardLinkRedirection, e.data);
+        if (k.mode == 0)
+            k.mode = 0644;
+        k.extra += redirectionRecord(HardLinkRedirection, e.data);
         break;
     }
     if (e.encrypted)
-        extra = encryptionRecord() + extra;
+        k.extra = encryptionRecord() + k.extra;
     if (e.mtime != 0)
-        fileFlags |= HasUnixTime;
+        k.fileFlags |= HasUnixTime;
+    return k;
+}
+
+std::string fileBlock(const Entry& e) {
+    const bool isFile = e.kind == EntryKind::File;
+    const auto [mode, type, fileFlags, extra] = kindFields(e);
 
     std::string body;
     putVint(body, FileHeader);
