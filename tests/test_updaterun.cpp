@@ -359,6 +359,50 @@ void checkOutsideKept(RunFixture& f) {
     QVERIFY(!QFileInfo(f.shop.dir.file(QStringLiteral("update"))).isSymLink());
 }
 
+// The run fetches the set from a scripted server: every file as it lies, up to the target,
+// whose reply is the one given; the transfer limits are small enough to reach in a test.
+void serveScriptedUpTo(RunFixture& f, const QStringList& before, const QByteArray& target,
+                       const ScriptedReply& reply) {
+    f.scripted = std::make_unique<ScriptedHttpServer>();
+    for (const QString& file : before)
+        f.scripted->expect(file.toUtf8(), lengthReply(f.www.read(file.mid(1))));
+    f.scripted->expect(target, reply);
+    f.values.RootUrl = f.scripted->url("/");
+    f.values.BaseUrl = f.values.RootUrl + QLatin1String(packages::releaseFolder);
+    HttpSettings settings;
+    settings.lowSpeedBytes = 1024;
+    settings.lowSpeedTime = std::chrono::seconds(1);
+    f.host.setHttpSettings(settings);
+}
+
+// One byte every 400 ms: each read arrives well within the read time-out, the transfer as a
+// whole never does.
+ScriptedReply trickle() {
+    ScriptedReply reply(replyHead("200 OK", {"Content-Length: 100000"}));
+    for (int i = 0; i < 100; ++i)
+        reply.send("x").pause(400);
+    return reply;
+}
+
+void trickleLogo(RunFixture& f, const MinisignKey&) {
+    serveScriptedUpTo(f, {}, "/logo1024.png", trickle());
+}
+
+// An error page that never ends: the run reads a little of it and goes on to fail.
+void endlessErrorForLibraries(RunFixture& f, const MinisignKey&) {
+    const QStringList before = requestsFor({packages::tavlin, packages::report});
+    serveScriptedUpTo(f, before, "/2026/dll.rar",
+                      ScriptedReply(replyHead("500 Internal Server Error"))
+                          .repeat(QByteArray(64 * 1024, 'e'), 64 * 1024));
+}
+
+QStringList scriptedTargets(const RunFixture& f) {
+    QStringList out;
+    for (const ScriptedHttpServer::Request& r : f.scripted->requests())
+        out << QString::fromLatin1(r.target);
+    return out;
+}
+
 // A real run process, killed while it waits for dll.rar: stage 1 has terminated the Tavlin
 // program and replaced its file, the report templates are in place.
 void killedRunBefore(RunFixture& f, const MinisignKey& key) {
@@ -595,6 +639,29 @@ std::vector<Scenario> scenarioTable() {
          {},
          {},
          "The public key is not a minisign public key"},
+        {"a trickling server",
+         client,
+         false,
+         trickleLogo,
+         {},
+         {},
+         {},
+         {},
+         "The transfer of \"http://127.0.0.1:",
+         [](RunFixture& f) { QCOMPARE(scriptedTargets(f), QStringList{"/logo1024.png"}); }},
+        {"an endless error page",
+         client,
+         false,
+         endlessErrorForLibraries,
+         tavlinTexts + reportTexts + dllTexts,
+         {},
+         {tavlin},
+         logoFile + tavlinFiles + templateNames(),
+         unreadable.arg(QLatin1String(packages::dll)),
+         [](RunFixture& f) {
+             QCOMPARE(scriptedTargets(f),
+                      requestsFor({packages::tavlin, packages::report}) + "/2026/dll.rar");
+         }},
         {"update is a link to an outside folder",
          client,
          false,

@@ -7,6 +7,7 @@
 #include "rar5/rar5writer.h"
 #include "support/minisignkey.h"
 #include "support/recordingwindow.h"
+#include "support/scriptedhttpserver.h"
 #include "support/staticserver.h"
 #include "support/tempfolder.h"
 #include "update/httpclient.h"
@@ -99,4 +100,6 @@ struct RunFixture {
     RunValues values;
     std::unique_ptr<I7zInArchive> Arch;
     UpdateRunContext context{window, host, values, Arch, {}, {}, {}};
+    // Where a row scripts the server's replies instead of serving the set as it lies.
+    std::unique_ptr<ScriptedHttpServer> scripted;
 };
