@@ -3,11 +3,20 @@
 #include <QFile>
 
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
+
+struct FolderListing::Search {
+    explicit Search(DIR* d) : dir(d) {}
+    ~Search() { ::closedir(dir); }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+    DIR* dir;
+};
 
 FolderListing::FolderListing(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
@@ -16,15 +25,19 @@ FolderListing::FolderListing(const QString& path) {
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    dir_ = ::fdopendir(fd);
-    if (dir_ == nullptr)
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr)
         ::close(fd);
+    else
+        search_ = std::make_unique<Search>(dir);
 }
 
+FolderListing::~FolderListing() = default;
+
 bool FolderListing::next(Entry& entry) {
-    if (dir_ == nullptr)
+    if (!search_)
         return false;
-    const dirent* d = ::readdir(dir_);
+    const dirent* d = ::readdir(search_->dir);
     if (d == nullptr)
         return false;
     entry.name = QFile::decodeName(d->d_name);
@@ -32,16 +45,15 @@ bool FolderListing::next(Entry& entry) {
         entry.isFolder = d->d_type == DT_DIR;
     } else {
         struct stat st {};
-        entry.isFolder = ::fstatat(::dirfd(dir_), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                         S_ISDIR(st.st_mode);
+        entry.isFolder =
+            ::fstatat(::dirfd(search_->dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(st.st_mode);
     }
     return true;
 }
 
 void FolderListing::close() {
-    if (dir_ != nullptr)
-        ::closedir(dir_);
-    dir_ = nullptr;
+    search_.reset();
 }
 
 } // namespace platform

@@ -1,10 +1,13 @@
 #pragma once
 // A folder held open, for writing below it without ever leaving it: every name is taken
 // relative to the held folder and no link is followed, so a link put in the way cannot lead a
-// write somewhere else. Results are the errno of a failure, 0 for success.
+// write somewhere else. Results are the errno of a failure (on Windows the system's error code),
+// 0 for success.
 
 #include <QString>
 #include <QtGlobal>
+
+#include <cstdint>
 
 namespace platform {
 
@@ -12,7 +15,8 @@ namespace platform {
 class WriteFile {
   public:
     WriteFile() = default;
-    explicit WriteFile(int fd) : fd_(fd) {}
+    // A descriptor, or on Windows a handle.
+    explicit WriteFile(std::intptr_t fd) : fd_(fd) {}
     ~WriteFile();
     WriteFile(WriteFile&& other) noexcept;
     WriteFile& operator=(WriteFile&& other) noexcept;
@@ -27,7 +31,7 @@ class WriteFile {
     int close();
 
   private:
-    int fd_ = -1;
+    std::intptr_t fd_ = -1;
 };
 
 class HeldFolder {
@@ -69,8 +73,8 @@ class HeldFolder {
     void removeFolder(const QString& name) const;
 
   private:
-    explicit HeldFolder(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit HeldFolder(std::intptr_t fd) : fd_(fd) {}
+    std::intptr_t fd_ = -1;
 };
 
 } // namespace platform

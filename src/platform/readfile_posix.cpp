@@ -4,16 +4,11 @@
 
 #include <QFile>
 
-#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
-
-Failure fileOpenFailure(const QString& path, int error) {
-    return Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemErrorText(error)));
-}
 
 ReadFile::ReadFile(const QString& path) : path_(path) {
     const QByteArray native = QFile::encodeName(path);
@@ -38,10 +33,6 @@ ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
         path_ = std::move(other.path_);
     }
     return *this;
-}
-
-void ReadFile::failRead(int error) const {
-    throw Failure(QStringLiteral("Cannot read file \"%1\". %2").arg(path_, systemErrorText(error)));
 }
 
 qint64 ReadFile::read(char* buffer, qint64 size) {
@@ -69,14 +60,6 @@ qint64 ReadFile::readAt(qint64 offset, char* buffer, qint64 size) {
         done += n;
     }
     return done;
-}
-
-QByteArray ReadFile::readAll() {
-    QByteArray all;
-    std::array<char, 65536> buffer{};
-    while (const qint64 n = read(buffer.data(), buffer.size()))
-        all.append(buffer.data(), n);
-    return all;
 }
 
 void ReadFile::rewind() {

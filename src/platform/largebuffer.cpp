@@ -1,9 +1,9 @@
 #include "largebuffer.h"
 
+#include "pages.h"
+
 #include <new>
 #include <utility>
-
-#include <sys/mman.h>
 
 namespace platform {
 
@@ -18,10 +18,9 @@ LargeBuffer::LargeBuffer(std::size_t size) : size_(size) {
         data_ = heap_.get();
         return;
     }
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED)
+    void* p = mapPages(size);
+    if (p == nullptr)
         throw std::bad_alloc();
-    ::madvise(p, size, MADV_HUGEPAGE);
     data_ = static_cast<char*>(p);
     mapped_ = true;
 }
@@ -47,7 +46,7 @@ LargeBuffer& LargeBuffer::operator=(LargeBuffer&& other) noexcept {
 
 void LargeBuffer::release() noexcept {
     if (mapped_)
-        ::munmap(data_, size_);
+        unmapPages(data_, size_);
     heap_.reset();
     data_ = nullptr;
     size_ = 0;
