@@ -1,6 +1,7 @@
 // The HTTP component, DownloadFile and the progress handlers, against a real loopback server.
 
 #include "common/failure.h"
+#include "platform/fileinfo.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
@@ -606,6 +607,16 @@ void TestHttp::secondDownloadRefusedWhileRunning() {
 void TestHttp::socketErrorTexts_data() {
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("message");
+#ifdef _WIN32
+    // Windows hands out its own numbers: Winsock's, or for overlapped sockets the general codes.
+    QTest::newRow("refused") << 10061 << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("refused, overlapped") << 1225 << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("timed out") << 10060 << "Socket Error # 10060\r\nConnection timed out.";
+    QTest::newRow("no route") << 1232 << "Socket Error # 10065\r\nNo route to host.";
+    QTest::newRow("reset, overlapped") << 64 << "Socket Error # 10054\r\nConnection reset by peer.";
+    QTest::newRow("no Winsock counterpart")
+        << 1 << QStringLiteral("Socket Error # 1\r\n%1.").arg(platform::systemErrorText(1));
+#else
     QTest::newRow("refused") << ECONNREFUSED << "Socket Error # 10061\r\nConnection refused.";
     QTest::newRow("timed out") << ETIMEDOUT << "Socket Error # 10060\r\nConnection timed out.";
     QTest::newRow("no route") << EHOSTUNREACH << "Socket Error # 10065\r\nNo route to host.";
@@ -614,6 +625,7 @@ void TestHttp::socketErrorTexts_data() {
                                             << QStringLiteral("Socket Error # %1\r\n%2.")
                                                    .arg(EIO)
                                                    .arg(QString::fromLocal8Bit(strerror(EIO)));
+#endif
 }
 
 void TestHttp::socketErrorTexts() {
