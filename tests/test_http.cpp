@@ -16,15 +16,17 @@
 #include <QFile>
 #include <QTest>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
+#ifndef _WIN32
 #include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
@@ -65,6 +67,7 @@ QByteArray fileBytes(const QString& path) {
     return f.readAll();
 }
 
+#ifndef _WIN32
 // A loopback port with a listener whose queue is full, so that a connection attempt is
 // neither taken nor refused.
 class FullListener {
@@ -104,18 +107,14 @@ class FullListener {
     std::vector<int> fillers_;
 };
 
+#endif
+
 // A port on which nothing listens: bound once by the system's choice, then let go.
 quint16 closedPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        qFatal("cannot find a free port");
-    ::close(s);
-    return ntohs(addr.sin_port);
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(
+        io, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
+    return acceptor.local_endpoint().port();
 }
 
 } // namespace
@@ -494,6 +493,9 @@ void TestHttp::connectionRefused() {
 }
 
 void TestHttp::connectTimeout() {
+#ifdef _WIN32
+    QSKIP("Linux only: Windows refuses a connection to a listener whose queue is full");
+#else
     TempFolder dir;
     FullListener listener;
     HttpSettings settings = quickSettings();
@@ -503,6 +505,7 @@ void TestHttp::connectTimeout() {
     QCOMPARE(runDownload(http, url, dir.file(QStringLiteral("x"))),
              QStringLiteral("Socket Error # 10060\r\nConnection timed out."));
     QVERIFY(!dir.exists(QStringLiteral("x")));
+#endif
 }
 
 void TestHttp::fileFailures_data() {
@@ -560,6 +563,8 @@ void TestHttp::fileFailures() {
 }
 
 void TestHttp::writeFailureKeepsOldFile() {
+    if (!FileSizeLimit::supported)
+        QSKIP("Linux only: Windows has no limit on the size of the files a process writes");
     TempFolder dir;
     const QByteArray old = "old contents";
     dir.write(QStringLiteral("tavlin.rar"), old);

@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 TempFolder::TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/tvayarlar-test-XXXXXX")) {
     if (!dir_.isValid())
@@ -53,5 +55,9 @@ CurrentFolder::~CurrentFolder() {
 }
 
 bool runningAsRoot() {
+#ifdef _WIN32
+    return false;
+#else
     return ::geteuid() == 0;
+#endif
 }
