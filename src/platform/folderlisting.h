@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include <memory>
+#include <dirent.h>
 
 namespace platform {
 
@@ -18,11 +18,11 @@ class FolderListing {
     // Opens the listing; a link in the last place of path, a file, or a folder that cannot be
     // read leaves it closed.
     explicit FolderListing(const QString& path);
-    ~FolderListing();
+    ~FolderListing() { close(); }
     FolderListing(const FolderListing&) = delete;
     FolderListing& operator=(const FolderListing&) = delete;
 
-    [[nodiscard]] bool isOpen() const { return search_ != nullptr; }
+    [[nodiscard]] bool isOpen() const { return dir_ != nullptr; }
 
     // The next entry in the system's order, "." and ".." included; false at the end.
     bool next(Entry& entry);
@@ -30,8 +30,7 @@ class FolderListing {
     void close();
 
   private:
-    struct Search;
-    std::unique_ptr<Search> search_;
+    DIR* dir_ = nullptr;
 };
 
 } // namespace platform

@@ -3,20 +3,11 @@
 #include <QFile>
 
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
-
-struct FolderListing::Search {
-    explicit Search(DIR* d) : dir(d) {}
-    ~Search() { ::closedir(dir); }
-    Search(const Search&) = delete;
-    Search& operator=(const Search&) = delete;
-    DIR* dir;
-};
 
 FolderListing::FolderListing(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
@@ -25,19 +16,15 @@ FolderListing::FolderListing(const QString& path) {
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr)
+    dir_ = ::fdopendir(fd);
+    if (dir_ == nullptr)
         ::close(fd);
-    else
-        search_ = std::make_unique<Search>(dir);
 }
 
-FolderListing::~FolderListing() = default;
-
 bool FolderListing::next(Entry& entry) {
-    if (!search_)
+    if (dir_ == nullptr)
         return false;
-    const dirent* d = ::readdir(search_->dir);
+    const dirent* d = ::readdir(dir_);
     if (d == nullptr)
         return false;
     entry.name = QFile::decodeName(d->d_name);
@@ -45,15 +32,16 @@ bool FolderListing::next(Entry& entry) {
         entry.isFolder = d->d_type == DT_DIR;
     } else {
         struct stat st {};
-        entry.isFolder =
-            ::fstatat(::dirfd(search_->dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(st.st_mode);
+        entry.isFolder = ::fstatat(::dirfd(dir_), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                         S_ISDIR(st.st_mode);
     }
     return true;
 }
 
 void FolderListing::close() {
-    search_.reset();
+    if (dir_ != nullptr)
+        ::closedir(dir_);
+    dir_ = nullptr;
 }
 
 } // namespace platform

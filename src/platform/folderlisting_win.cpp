@@ -1,52 +1,60 @@
 #include "folderlisting.h"
 
 #include "handle_win.h"
+#include "heldfolder.h"
+
+#include <array>
+#include <cstddef>
 
 namespace platform {
 
-struct FolderListing::Search {
-    explicit Search(HANDLE h) : find(h) {}
-    ~Search() { ::FindClose(find); }
-    Search(const Search&) = delete;
-    Search& operator=(const Search&) = delete;
-    HANDLE find;
-    WIN32_FIND_DATAW pending{};
-    bool hasPending = true;
+// The names are read through a handle of the listing's own on the held folder, so that the
+// held one keeps no listing position.
+struct FolderListing::Stream {
+    win::UniqueHandle folder;
+    alignas(8) std::array<std::byte, 64 * 1024> buffer{};
+    std::size_t offset = 0;
+    bool filled = false;
+    bool restart = true;
 };
 
-FolderListing::FolderListing(const QString& path) {
-    // A junction or folder link in path's last place is not listed: its entries belong elsewhere.
-    const DWORD attributes = ::GetFileAttributesW(win::wide(path));
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+FolderListing::FolderListing(const HeldFolder& folder) {
+    HANDLE own = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), LongToHandle(folder.fd_), ::GetCurrentProcess(),
+                           &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
         return;
-    WIN32_FIND_DATAW first{};
-    const QString pattern = path + QStringLiteral("\\*");
-    const HANDLE find = ::FindFirstFileExW(win::wide(pattern), FindExInfoBasic, &first,
-                                           FindExSearchNameMatch, nullptr, 0);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    search_ = std::make_unique<Search>(find);
-    search_->pending = first;
+    stream_ = std::make_unique<Stream>();
+    stream_->folder = win::UniqueHandle(own);
 }
 
 FolderListing::~FolderListing() = default;
 
-bool FolderListing::next(Entry& entry) {
-    if (!search_)
+bool FolderListing::next(QString& name) {
+    if (!stream_)
         return false;
-    if (!search_->hasPending && !::FindNextFileW(search_->find, &search_->pending))
-        return false;
-    search_->hasPending = false;
-    const WIN32_FIND_DATAW& found = search_->pending;
-    entry.name = win::fromWide(found.cFileName);
-    entry.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                     !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
-    return true;
-}
-
-void FolderListing::close() {
-    search_.reset();
+    Stream& s = *stream_;
+    for (;;) {
+        if (!s.filled) {
+            const auto kind = s.restart ? FileFullDirectoryRestartInfo : FileFullDirectoryInfo;
+            s.restart = false;
+            if (!::GetFileInformationByHandleEx(s.folder.get(), kind, s.buffer.data(),
+                                                static_cast<DWORD>(s.buffer.size())))
+                return false;
+            s.offset = 0;
+            s.filled = true;
+        }
+        const auto* entry = reinterpret_cast<const FILE_FULL_DIR_INFO*>(s.buffer.data() + s.offset);
+        if (entry->NextEntryOffset == 0)
+            s.filled = false;
+        else
+            s.offset += entry->NextEntryOffset;
+        const QString found = QString::fromWCharArray(
+            entry->FileName, static_cast<qsizetype>(entry->FileNameLength / sizeof(wchar_t)));
+        if (found != u"." && found != u"..") {
+            name = found;
+            return true;
+        }
+    }
 }
 
 } // namespace platform

@@ -1,13 +1,10 @@
 #pragma once
 // A folder held open, for writing below it without ever leaving it: every name is taken
 // relative to the held folder and no link is followed, so a link put in the way cannot lead a
-// write somewhere else. Results are the errno of a failure (on Windows the system's error code),
-// 0 for success.
+// write somewhere else. Results are the errno of a failure, 0 for success.
 
 #include <QString>
 #include <QtGlobal>
-
-#include <cstdint>
 
 namespace platform {
 
@@ -15,8 +12,7 @@ namespace platform {
 class WriteFile {
   public:
     WriteFile() = default;
-    // A descriptor, or on Windows a handle.
-    explicit WriteFile(std::intptr_t fd) : fd_(fd) {}
+    explicit WriteFile(int fd) : fd_(fd) {}
     ~WriteFile();
     WriteFile(WriteFile&& other) noexcept;
     WriteFile& operator=(WriteFile&& other) noexcept;
@@ -31,7 +27,7 @@ class WriteFile {
     int close();
 
   private:
-    std::intptr_t fd_ = -1;
+    int fd_ = -1;
 };
 
 class HeldFolder {
@@ -73,8 +69,8 @@ class HeldFolder {
     void removeFolder(const QString& name) const;
 
   private:
-    explicit HeldFolder(std::intptr_t fd) : fd_(fd) {}
-    std::intptr_t fd_ = -1;
+    explicit HeldFolder(int fd) : fd_(fd) {}
+    int fd_ = -1;
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 
 #include <winternl.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -21,12 +22,14 @@ constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 constexpr DWORD folderAccess =
     FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
-HANDLE handleOf(std::intptr_t value) {
-    return reinterpret_cast<HANDLE>(value);
+// Handles are kept in the int that holds a descriptor elsewhere: the system keeps the
+// significant bits of a handle within 32, for the sake of 32-bit programs.
+HANDLE handleOf(int value) {
+    return LongToHandle(value);
 }
 
-std::intptr_t valueOf(HANDLE handle) {
-    return reinterpret_cast<std::intptr_t>(handle);
+int valueOf(HANDLE handle) {
+    return HandleToLong(handle);
 }
 
 struct Open {
@@ -82,16 +85,29 @@ bool isRealFolder(DWORD attributes) {
 
 // Removes name from folder through a handle on the name itself: a real folder only when
 // folderWanted, anything else (a link to a folder included) only when not.
-void removeAt(HANDLE folder, const QString& name, bool folderWanted) {
+int removeAt(HANDLE folder, const QString& name, bool folderWanted) {
     win::UniqueHandle target;
-    if (openAt(folder, name, {DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_OPEN, 0}, target))
-        return;
+    if (const DWORD e = openAt(folder, name,
+                               {DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_OPEN, 0}, target))
+        return static_cast<int>(e);
     const DWORD attributes = attributesOf(target.get());
-    if (attributes == INVALID_FILE_ATTRIBUTES || isRealFolder(attributes) != folderWanted)
-        return;
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return static_cast<int>(::GetLastError());
+    if (isRealFolder(attributes) != folderWanted)
+        return folderWanted ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED;
     FILE_DISPOSITION_INFO disposition{TRUE};
-    ::SetFileInformationByHandle(target.get(), FileDispositionInfo, &disposition,
-                                 sizeof(disposition));
+    if (!::SetFileInformationByHandle(target.get(), FileDispositionInfo, &disposition,
+                                      sizeof(disposition)))
+        return static_cast<int>(::GetLastError());
+    return 0;
+}
+
+HeldFolder::Kind kindOfAttributes(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return HeldFolder::Kind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return HeldFolder::Kind::Folder;
+    return attributes & FILE_ATTRIBUTE_DEVICE ? HeldFolder::Kind::Other : HeldFolder::Kind::File;
 }
 
 qsizetype nextSeparator(const QString& path, qsizetype from) {
@@ -175,18 +191,35 @@ int HeldFolder::openCreating(const QString& path, HeldFolder& out) {
     return 0;
 }
 
+int HeldFolder::open(const QString& path, HeldFolder& out) {
+    if (path.isEmpty())
+        return ERROR_PATH_NOT_FOUND;
+    win::UniqueHandle folder(::CreateFileW(win::wide(path), folderAccess, shareAll, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder.valid())
+        return static_cast<int>(::GetLastError());
+    if (!(attributesOf(folder.get()) & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_DIRECTORY;
+    out = HeldFolder(valueOf(folder.release()));
+    return 0;
+}
+
 HeldFolder::Kind HeldFolder::kindOf(const QString& name) const {
+    Entry entry;
+    return entryOf(name, entry) == 0 ? entry.kind : Kind::Missing;
+}
+
+// The volume's serial number tells the file systems apart.
+int HeldFolder::entryOf(const QString& name, Entry& out) const {
     win::UniqueHandle target;
-    if (openAt(handleOf(fd_), name, {FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_OPEN, 0}, target))
-        return Kind::Missing;
-    const DWORD attributes = attributesOf(target.get());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return Kind::Other;
-    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
-        return Kind::Link;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return Kind::Folder;
-    return attributes & FILE_ATTRIBUTE_DEVICE ? Kind::Other : Kind::File;
+    if (const DWORD e =
+            openAt(handleOf(fd_), name, {FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_OPEN, 0}, target))
+        return static_cast<int>(e);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(target.get(), &info))
+        return static_cast<int>(::GetLastError());
+    out = {kindOfAttributes(info.dwFileAttributes), quint64(info.dwVolumeSerialNumber)};
+    return 0;
 }
 
 int HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder& out) const {
@@ -247,12 +280,12 @@ int HeldFolder::moveTo(const QString& name, const HeldFolder& to, const QString&
     return 0;
 }
 
-void HeldFolder::removeFile(const QString& name) const {
-    removeAt(handleOf(fd_), name, false);
+int HeldFolder::removeFile(const QString& name) const {
+    return removeAt(handleOf(fd_), name, false);
 }
 
-void HeldFolder::removeFolder(const QString& name) const {
-    removeAt(handleOf(fd_), name, true);
+int HeldFolder::removeFolder(const QString& name) const {
+    return removeAt(handleOf(fd_), name, true);
 }
 
 } // namespace platform

@@ -15,8 +15,4 @@ int deleteFile(const QString& path) {
     return ok ? 0 : static_cast<int>(::GetLastError());
 }
 
-int removeFolder(const QString& path) {
-    return ::RemoveDirectoryW(win::wide(path)) ? 0 : static_cast<int>(::GetLastError());
-}
-
 } // namespace platform
