@@ -15,9 +15,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -436,6 +434,8 @@ void TestArchive::writeFailuresKeepOldFiles() {
     QFETCH(QString, message);
     if (readOnlyTarget && runningAsRoot())
         QSKIP("root writes into every folder");
+    if (!readOnlyTarget && !FileSizeLimit::supported)
+        QSKIP("Linux only: Windows has no limit on the size of the files a process writes");
 
     TempFolder dir;
     const QString target = dir.file("target");

@@ -1,5 +1,6 @@
 // Copying a file onto a path with replacement: the destination is the old file or the whole
 // new one, never anything between, and a failure says why.
+// Only on Linux: the cases are POSIX permission bits and errno numbers and a file size limit.
 
 #include "platform/filecopy.h"
 #include "platform/fileinfo.h"

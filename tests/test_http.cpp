@@ -1,6 +1,7 @@
 // The HTTP component, DownloadFile and the progress handlers, against a real loopback server.
 
 #include "support/files.h"
+#include "platform/fileinfo.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
@@ -19,16 +20,20 @@
 #include <QTest>
 #include <QThread>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
-#include <netinet/in.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 Q_DECLARE_METATYPE(ScriptedReply)
 
@@ -69,6 +74,7 @@ QString runDownload(HttpClient& http, const QString& url, const QString& dosya) 
     return failureOf([&] { DownloadFile(http, url, dosya); });
 }
 
+#ifndef _WIN32
 // A loopback port with a listener whose queue is full, so that a connection attempt is
 // neither taken nor refused.
 class FullListener {
@@ -128,19 +134,14 @@ class AddressSpaceCap {
   private:
     rlimit saved_{};
 };
+#endif
 
 // A port on which nothing listens: bound once by the system's choice, then let go.
 quint16 closedPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&addr), len) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        qFatal("cannot find a free port");
-    ::close(s);
-    return ntohs(addr.sin_port);
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::acceptor acceptor(
+        io, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
+    return acceptor.local_endpoint().port();
 }
 
 } // namespace
@@ -744,6 +745,9 @@ void TestHttp::resume() {
 }
 
 void TestHttp::bodyLargerThanAddressSpaceCap() {
+#ifdef _WIN32
+    QSKIP("Windows has no address-space limit to set for one process");
+#else
     const QByteArray block = pattern(64 * 1024);
     const qint64 blocks = 8192; // 512 MiB, twice what the process may take
     TempFolder dir;
@@ -771,6 +775,7 @@ void TestHttp::bodyLargerThanAddressSpaceCap() {
     for (qint64 i = 0; i < blocks; ++i)
         if (file.read(block.size()) != block)
             QFAIL(qPrintable(QStringLiteral("block %1 differs").arg(i)));
+#endif
 }
 
 void TestHttp::connectionReuse_data() {
@@ -922,6 +927,9 @@ void TestHttp::connectionRefused() {
 }
 
 void TestHttp::connectTimeout() {
+#ifdef _WIN32
+    QSKIP("Linux only: Windows refuses a connection to a listener whose queue is full");
+#else
     TempFolder dir;
     FullListener listener;
     HttpSettings settings = quickSettings();
@@ -931,6 +939,7 @@ void TestHttp::connectTimeout() {
     QCOMPARE(runDownload(http, url, dir.file(QStringLiteral("x"))),
              QStringLiteral("Socket Error # 10060\r\nConnection timed out."));
     QVERIFY(!dir.exists(QStringLiteral("x")));
+#endif
 }
 
 void TestHttp::fileFailures_data() {
@@ -989,6 +998,8 @@ void TestHttp::fileFailures() {
 }
 
 void TestHttp::writeFailureKeepsOldFile() {
+    if (!FileSizeLimit::supported)
+        QSKIP("Linux only: Windows has no limit on the size of the files a process writes");
     TempFolder dir;
     const QByteArray old = "old contents";
     dir.write(QStringLiteral("tavlin.rar"), old);
@@ -1036,6 +1047,16 @@ void TestHttp::secondDownloadRefusedWhileRunning() {
 void TestHttp::socketErrorTexts_data() {
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("message");
+#ifdef _WIN32
+    // Windows hands out its own numbers: Winsock's, or for overlapped sockets the general codes.
+    QTest::newRow("refused") << 10061 << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("refused, overlapped") << 1225 << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("timed out") << 10060 << "Socket Error # 10060\r\nConnection timed out.";
+    QTest::newRow("no route") << 1232 << "Socket Error # 10065\r\nNo route to host.";
+    QTest::newRow("reset, overlapped") << 64 << "Socket Error # 10054\r\nConnection reset by peer.";
+    QTest::newRow("no Winsock counterpart")
+        << 1 << QStringLiteral("Socket Error # 1\r\n%1.").arg(platform::systemErrorText(1));
+#else
     QTest::newRow("refused") << ECONNREFUSED << "Socket Error # 10061\r\nConnection refused.";
     QTest::newRow("timed out") << ETIMEDOUT << "Socket Error # 10060\r\nConnection timed out.";
     QTest::newRow("no route") << EHOSTUNREACH << "Socket Error # 10065\r\nNo route to host.";
@@ -1044,6 +1065,7 @@ void TestHttp::socketErrorTexts_data() {
                                             << QStringLiteral("Socket Error # %1\r\n%2.")
                                                    .arg(EIO)
                                                    .arg(QString::fromLocal8Bit(strerror(EIO)));
+#endif
 }
 
 void TestHttp::socketErrorTexts() {

@@ -1,4 +1,5 @@
 // Termination of running programs by executable name, against real processes.
+// Only on Linux: the children are copies of /bin/sleep, and their end is read from waitpid.
 
 #include "platform/killtask.h"
 #include "support/tempfolder.h"

@@ -7,7 +7,11 @@ namespace platform {
 
 // The native separator, standing where the Windows program had "\".
 inline QString sep() {
+#ifdef _WIN32
+    return QStringLiteral("\\");
+#else
     return QStringLiteral("/");
+#endif
 }
 
 // The current folder, without a trailing separator (except for the root itself).
@@ -25,7 +29,7 @@ bool folderExists(const QString& path);
 // Creates one folder level; the outcome is reported, callers may ignore it.
 bool createFolder(const QString& path);
 
-// The system's text for an errno value.
+// The system's text for an error number (errno; on Windows the system's error code).
 QString systemErrorText(int error);
 
 } // namespace platform

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 TempFolder::TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/tvayarlar-test-XXXXXX")) {
     if (!dir_.isValid())
@@ -52,5 +54,9 @@ CurrentFolder::~CurrentFolder() {
 }
 
 bool runningAsRoot() {
+#ifdef _WIN32
+    return false;
+#else
     return ::geteuid() == 0;
+#endif
 }

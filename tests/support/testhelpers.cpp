@@ -22,11 +22,15 @@ QByteArray utf16WithMark(const QString& text, bool bigEndian) {
     return out;
 }
 
-FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+#ifdef _WIN32
+FileSizeLimit::FileSizeLimit(qint64) {}
+FileSizeLimit::~FileSizeLimit() = default;
+#else
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
     ::getrlimit(RLIMIT_FSIZE, &saved_);
     previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit lower = saved_;
-    lower.rlim_cur = bytes;
+    lower.rlim_cur = static_cast<rlim_t>(bytes);
     ::setrlimit(RLIMIT_FSIZE, &lower);
 }
 
@@ -34,3 +38,4 @@ FileSizeLimit::~FileSizeLimit() {
     ::setrlimit(RLIMIT_FSIZE, &saved_);
     std::signal(SIGXFSZ, previousHandler_);
 }
+#endif

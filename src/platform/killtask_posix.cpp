@@ -1,5 +1,6 @@
 #include "killtask.h"
 
+#include "imagename.h"
 #include "uniquefd.h"
 
 #include <QByteArray>
@@ -23,21 +24,6 @@ extern "C" {
 namespace platform {
 
 namespace {
-
-bool sameImageName(const QString& a, const QString& b) {
-    if (a.size() != b.size())
-        return false;
-    const auto fold = [](char16_t c) -> char16_t { return c >= u'a' && c <= u'z' ? c - 32 : c; };
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (fold(a.at(i).unicode()) != fold(b.at(i).unicode()))
-            return false;
-    return true;
-}
-
-bool matches(const QString& name, const QString& exeFileName) {
-    const qsizetype cut = std::max(name.lastIndexOf(u'\\'), name.lastIndexOf(u':'));
-    return sameImageName(name.mid(cut + 1), exeFileName) || sameImageName(name, exeFileName);
-}
 
 QByteArray readLink(const QByteArray& path) {
     QByteArray target(256, '\0');
@@ -125,13 +111,13 @@ qint32 KillTask(const QString& exeFileName) {
                 continue;
             const QByteArray pid(entry->d_name);
             const QString name = imageName(pid);
-            if (name.isEmpty() || !matches(name, exeFileName))
+            if (name.isEmpty() || !imageNameMatches(name, exeFileName))
                 continue;
             // The name is read again once the pidfd holds the process: had the id passed to
             // another process in between, either that one's name is checked here, or the
             // signal finds the pidfd's process gone; no other process is ever hit.
             UniqueFd pidfd(::pidfd_open(static_cast<pid_t>(pid.toLong()), 0));
-            if (!pidfd.valid() || !matches(imageName(pid), exeFileName)) {
+            if (!pidfd.valid() || !imageNameMatches(imageName(pid), exeFileName)) {
                 result = 0;
                 continue;
             }

@@ -1,0 +1,34 @@
+# The Windows build's stand-ins for the targets that Debian's CMake and pkg-config files give
+# the Linux build. Header-only libraries come from the host's /usr/include through folders that
+# hold only them, so that no Linux header is seen.
+function(tv_host_headers target)
+  set(dir ${PROJECT_BINARY_DIR}/hostheaders/${target})
+  foreach(name IN LISTS ARGN)
+    file(MAKE_DIRECTORY ${dir})
+    file(CREATE_LINK /usr/include/${name} ${dir}/${name} SYMBOLIC)
+  endforeach()
+  add_library(${target} INTERFACE IMPORTED)
+  target_include_directories(${target} SYSTEM INTERFACE ${dir})
+endfunction()
+
+tv_host_headers(Boost::headers boost)
+target_compile_definitions(Boost::headers INTERFACE _WIN32_WINNT=0x0A00 WIN32_LEAN_AND_MEAN
+                                                    NOMINMAX)
+target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)
+
+tv_host_headers(PkgConfig::TOMLPP toml++)
+target_compile_definitions(PkgConfig::TOMLPP INTERFACE TOML_HEADER_ONLY=1)
+
+function(tv_static_library target header library)
+  find_path(${target}_INCLUDE ${header} REQUIRED NO_CACHE)
+  find_library(${target}_LIBRARY ${library} REQUIRED NO_CACHE)
+  add_library(${target} STATIC IMPORTED)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${${target}_LIBRARY}
+                                             INTERFACE_INCLUDE_DIRECTORIES ${${target}_INCLUDE})
+endfunction()
+
+find_package(ZLIB REQUIRED)
+tv_static_library(PkgConfig::LIBARCHIVE archive.h libarchive.a)
+target_compile_definitions(PkgConfig::LIBARCHIVE INTERFACE LIBARCHIVE_STATIC)
+target_link_libraries(PkgConfig::LIBARCHIVE INTERFACE ZLIB::ZLIB)
+tv_static_library(PkgConfig::SODIUM sodium.h libsodium.a)

@@ -1,0 +1,291 @@
+#include "heldfolder.h"
+
+#include "handle_win.h"
+
+#include <QRandomGenerator>
+
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+// Every name below a held folder is opened relative to the folder's handle with the system's
+// native call, which takes one path component and, told so, opens a reparse point (junction or
+// link) itself instead of following it: no write can pass through one.
+namespace platform {
+
+namespace {
+
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD folderAccess =
+    FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+// Handles are kept in the int that holds a descriptor elsewhere: the system keeps the
+// significant bits of a handle within 32, for the sake of 32-bit programs.
+HANDLE handleOf(int value) {
+    return LongToHandle(value);
+}
+
+int valueOf(HANDLE handle) {
+    return HandleToLong(handle);
+}
+
+struct Open {
+    ACCESS_MASK access;
+    ULONG disposition;
+    ULONG options;
+    ULONG attributes = FILE_ATTRIBUTE_NORMAL;
+};
+
+// Opens or creates name in folder; answers the system's error code, 0 on success.
+DWORD openAt(HANDLE folder, const QString& name, const Open& how, win::UniqueHandle& out) {
+    if (name.isEmpty() || name.contains(u'\\') || name.contains(u'/') || name == u"." ||
+        name == u"..")
+        return ERROR_INVALID_NAME;
+    UNICODE_STRING objectName{};
+    objectName.Buffer = const_cast<PWSTR>(win::wide(name));
+    objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+    objectName.MaximumLength = objectName.Length;
+    OBJECT_ATTRIBUTES attributes{};
+    InitializeObjectAttributes(&attributes, &objectName, OBJ_CASE_INSENSITIVE, folder, nullptr);
+    IO_STATUS_BLOCK status{};
+    HANDLE handle = nullptr;
+    const NTSTATUS result = ::NtCreateFile(
+        &handle, how.access, &attributes, &status, nullptr, how.attributes, shareAll,
+        how.disposition, how.options | FILE_OPEN_REPARSE_POINT | FILE_SYNCHRONOUS_IO_NONALERT,
+        nullptr, 0);
+    if (result < 0)
+        return ::RtlNtStatusToDosError(result);
+    out = win::UniqueHandle(handle);
+    return 0;
+}
+
+DWORD attributesOf(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    return ::GetFileInformationByHandle(handle, &info) ? info.dwFileAttributes
+                                                       : INVALID_FILE_ATTRIBUTES;
+}
+
+// Opens the folder name in folder, or creates it; a reparse point there is refused.
+DWORD openFolderAt(HANDLE folder, const QString& name, ULONG disposition, win::UniqueHandle& out) {
+    win::UniqueHandle sub;
+    if (const DWORD e = openAt(folder, name, {folderAccess, disposition, FILE_DIRECTORY_FILE}, sub))
+        return e;
+    if (attributesOf(sub.get()) & FILE_ATTRIBUTE_REPARSE_POINT)
+        return ERROR_CANT_RESOLVE_FILENAME;
+    out = std::move(sub);
+    return 0;
+}
+
+bool isRealFolder(DWORD attributes) {
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Removes name from folder through a handle on the name itself: a real folder only when
+// folderWanted, anything else (a link to a folder included) only when not.
+int removeAt(HANDLE folder, const QString& name, bool folderWanted) {
+    win::UniqueHandle target;
+    if (const DWORD e = openAt(folder, name,
+                               {DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_OPEN, 0}, target))
+        return static_cast<int>(e);
+    const DWORD attributes = attributesOf(target.get());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return static_cast<int>(::GetLastError());
+    if (isRealFolder(attributes) != folderWanted)
+        return folderWanted ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED;
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!::SetFileInformationByHandle(target.get(), FileDispositionInfo, &disposition,
+                                      sizeof(disposition)))
+        return static_cast<int>(::GetLastError());
+    return 0;
+}
+
+HeldFolder::Kind kindOfAttributes(DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        return HeldFolder::Kind::Link;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return HeldFolder::Kind::Folder;
+    return attributes & FILE_ATTRIBUTE_DEVICE ? HeldFolder::Kind::Other : HeldFolder::Kind::File;
+}
+
+qsizetype nextSeparator(const QString& path, qsizetype from) {
+    for (qsizetype i = from; i < path.size(); ++i)
+        if (path.at(i) == u'\\' || path.at(i) == u'/')
+            return i;
+    return -1;
+}
+
+} // namespace
+
+WriteFile::~WriteFile() {
+    close();
+}
+
+WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+int WriteFile::write(const char* data, qint64 size) {
+    constexpr qint64 chunk = 1 << 30;
+    while (size > 0) {
+        DWORD written = 0;
+        if (!::WriteFile(handleOf(fd_), data, static_cast<DWORD>(std::min(size, chunk)), &written,
+                         nullptr))
+            return static_cast<int>(::GetLastError());
+        data += written;
+        size -= written;
+    }
+    return 0;
+}
+
+int WriteFile::sync() {
+    return ::FlushFileBuffers(handleOf(fd_)) ? 0 : static_cast<int>(::GetLastError());
+}
+
+int WriteFile::close() {
+    if (fd_ == -1)
+        return 0;
+    return ::CloseHandle(handleOf(std::exchange(fd_, -1))) ? 0 : static_cast<int>(::GetLastError());
+}
+
+HeldFolder::~HeldFolder() {
+    if (fd_ != -1)
+        ::CloseHandle(handleOf(fd_));
+}
+
+HeldFolder::HeldFolder(HeldFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
+    if (this != &other) {
+        if (fd_ != -1)
+            ::CloseHandle(handleOf(fd_));
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+int HeldFolder::openCreating(const QString& path, HeldFolder& out) {
+    if (path.isEmpty())
+        return ERROR_PATH_NOT_FOUND;
+    DWORD createError = 0;
+    for (qsizetype end = 0; end >= 0;) {
+        end = nextSeparator(path, end + 1);
+        const QString prefix = end < 0 ? path : path.left(end);
+        if (!prefix.endsWith(u':') && !::CreateDirectoryW(win::wide(prefix), nullptr) &&
+            ::GetLastError() != ERROR_ALREADY_EXISTS)
+            createError = ::GetLastError();
+    }
+    win::UniqueHandle folder(::CreateFileW(win::wide(path), folderAccess, shareAll, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder.valid())
+        return static_cast<int>(createError != 0 ? createError : ::GetLastError());
+    out = HeldFolder(valueOf(folder.release()));
+    return 0;
+}
+
+int HeldFolder::open(const QString& path, HeldFolder& out) {
+    if (path.isEmpty())
+        return ERROR_PATH_NOT_FOUND;
+    win::UniqueHandle folder(::CreateFileW(win::wide(path), folderAccess, shareAll, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!folder.valid())
+        return static_cast<int>(::GetLastError());
+    if (!(attributesOf(folder.get()) & FILE_ATTRIBUTE_DIRECTORY))
+        return ERROR_DIRECTORY;
+    out = HeldFolder(valueOf(folder.release()));
+    return 0;
+}
+
+HeldFolder::Kind HeldFolder::kindOf(const QString& name) const {
+    Entry entry;
+    return entryOf(name, entry) == 0 ? entry.kind : Kind::Missing;
+}
+
+// The volume's serial number tells the file systems apart.
+int HeldFolder::entryOf(const QString& name, Entry& out) const {
+    win::UniqueHandle target;
+    if (const DWORD e =
+            openAt(handleOf(fd_), name, {FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_OPEN, 0}, target))
+        return static_cast<int>(e);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(target.get(), &info))
+        return static_cast<int>(::GetLastError());
+    out = {kindOfAttributes(info.dwFileAttributes), quint64(info.dwVolumeSerialNumber)};
+    return 0;
+}
+
+int HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder& out) const {
+    win::UniqueHandle sub;
+    const DWORD e = openFolderAt(handleOf(fd_), name, create ? FILE_OPEN_IF : FILE_OPEN, sub);
+    if (e != 0)
+        return static_cast<int>(e);
+    out = HeldFolder(valueOf(sub.release()));
+    return 0;
+}
+
+int HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name, HeldFolder& out) const {
+    for (int attempt = 0;; ++attempt) {
+        const QString candidate =
+            prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        win::UniqueHandle sub;
+        const DWORD e = openFolderAt(handleOf(fd_), candidate, FILE_CREATE, sub);
+        if (e == 0) {
+            name = candidate;
+            out = HeldFolder(valueOf(sub.release()));
+            return 0;
+        }
+        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
+            return static_cast<int>(e);
+        if (attempt == 100)
+            return static_cast<int>(e);
+    }
+}
+
+// Windows keeps no execute bits; a file without any write bit becomes read-only.
+int HeldFolder::createFile(const QString& name, unsigned mode, WriteFile& out) const {
+    win::UniqueHandle file;
+    const ULONG attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    const DWORD e = openAt(
+        handleOf(fd_), name,
+        {GENERIC_WRITE | DELETE | SYNCHRONIZE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, attributes},
+        file);
+    if (e != 0)
+        return static_cast<int>(e);
+    out = WriteFile(valueOf(file.release()));
+    return 0;
+}
+
+int HeldFolder::moveTo(const QString& name, const HeldFolder& to, const QString& newName) const {
+    win::UniqueHandle source;
+    if (const DWORD e = openAt(handleOf(fd_), name, {DELETE | SYNCHRONIZE, FILE_OPEN, 0}, source))
+        return static_cast<int>(e);
+    const auto nameBytes = static_cast<DWORD>(newName.size() * sizeof(wchar_t));
+    std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = handleOf(to.fd_);
+    rename->FileNameLength = nameBytes;
+    std::copy_n(win::wide(newName), newName.size(), rename->FileName);
+    if (!::SetFileInformationByHandle(source.get(), FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size())))
+        return static_cast<int>(::GetLastError());
+    return 0;
+}
+
+int HeldFolder::removeFile(const QString& name) const {
+    return removeAt(handleOf(fd_), name, false);
+}
+
+int HeldFolder::removeFolder(const QString& name) const {
+    return removeAt(handleOf(fd_), name, true);
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#include "shellopen.h"
+
+#include "fileinfo.h"
+#include "handle_win.h"
+
+#include <shellapi.h>
+
+namespace platform {
+
+bool shellOpen(const QString& path) {
+    const QString folder = currentFolder();
+    const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
+        nullptr, L"open", win::wide(path), nullptr, win::wide(folder), SW_SHOWNORMAL));
+    return result > 32;
+}
+
+} // namespace platform
