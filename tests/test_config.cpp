@@ -230,8 +230,8 @@ void TestConfig::httpLimitsAndCertificates() {
                  shown.out.contains("ca_file: /etc/ssl/our ca.pem\n"),
              qPrintable(shown.out));
     dir.write(QStringLiteral("tvayarlar.toml"), "");
-    QVERIFY(
-        runConfig({"--file", file, "show"}).out.contains("ca_file: not set (the system's certificates)\n"));
+    QVERIFY(runConfig({"--file", file, "show"})
+                .out.contains("ca_file: not set (the system's certificates)\n"));
 }
 
 void TestConfig::savedFileKeepsOrSetsItsMode_data() {

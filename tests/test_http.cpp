@@ -1,7 +1,7 @@
 // The HTTP component, DownloadFile and the progress handlers, against a real loopback server.
 
-#include "support/files.h"
 #include "platform/fileinfo.h"
+#include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
@@ -29,8 +29,8 @@
 #include <functional>
 #ifndef _WIN32
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 #endif

@@ -22,7 +22,7 @@ struct UpdateRunContext {
     // Files that the window writes whole into the installation folder (the settings file),
     // whose temporary files a killed run may have left there.
     QStringList wholeFileNames;
-    QString statePath{};                 // the installation's state file (installed release)
+    QString statePath{}; // the installation's state file (installed release)
 };
 
 // Runs the whole sequence. Without a usable public key it fails before touching anything.
