@@ -11,10 +11,9 @@ class MinisignKey {
     QString publicKey() const { return publicKey_; }
     // The minisign secret key file.
     QString secretKeyFile() const { return dir_.filePath(QStringLiteral("key.key")); }
+    QString publicKeyFile() const { return dir_.filePath(QStringLiteral("key.pub")); }
     // Writes file + ".minisig" with the trusted comment given (minisign's own when empty).
     void sign(const QString& file, const QString& trustedComment) const;
-    QString publicKeyFile() const { return dir_.filePath(QStringLiteral("key.pub")); }
-    QString secretKeyFile() const { return dir_.filePath(QStringLiteral("key.key")); }
 
   private:
     QTemporaryDir dir_;
