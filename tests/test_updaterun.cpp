@@ -270,7 +270,7 @@ void TestUpdateRun::publishedReleaseInstalls() {
     QVERIFY2(publish.exitCode() == 0, publish.readAllStandardError().constData());
 
     QCOMPARE(f.run(), QString());
-    for (const QString& name : {"tavlin.exe", "midas.dll"}) {
+    for (const QString name : {"tavlin.exe", "midas.dll"}) {
         const QString source = name.endsWith(".dll") ? "dll/" + name : name;
         QCOMPARE(f.shop.dir.read(name), input.read(source));
     }
