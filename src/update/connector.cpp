@@ -105,8 +105,11 @@ class TlsConnection final : public StreamConnection<beast::ssl_stream<beast::tcp
     ~TlsConnection() override {
         if (!handshaken_ || !isOpen())
             return;
-        tcp_.expires_after(tlsShutdownBound);
-        await(ioc_, [&](auto handler) { stream_.async_shutdown(handler); });
+        try {
+            tcp_.expires_after(tlsShutdownBound);
+            await(ioc_, [&](auto handler) { stream_.async_shutdown(handler); });
+        } catch (...) {
+        }
     }
 
     void handshake(const QString& host, quint16 port, Deadline deadline) {

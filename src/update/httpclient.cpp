@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -43,8 +44,8 @@ QString statusFailureText(const HttpExchange& x, const HttpTarget& t) {
 
 class HttpClient::Impl {
   public:
-    Impl(const TransferEvents& events, const HttpSettings& settings)
-        : settings_(settings), events_(events) {}
+    Impl(const TransferEvents& events, HttpSettings settings)
+        : settings_(std::move(settings)), events_(events) {}
 
     void get(const QString& url, BodySink& sink, qint64 maxBytes);
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <ranges>
 #include <vector>
 
 namespace {
@@ -139,8 +138,8 @@ MinisignSecretKey::~MinisignSecretKey() {
 QString MinisignSecretKey::keyIdText() const {
     QString text;
     // As minisign shows it: the bytes read as a little-endian number.
-    for (const unsigned char b : std::views::reverse(keyId_))
-        text += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+    for (std::size_t i = keyId_.size(); i-- > 0;)
+        text += QStringLiteral("%1").arg(keyId_[i], 2, 16, QLatin1Char('0')).toUpper();
     return text;
 }
 
