@@ -33,20 +33,6 @@ HeldFolder::Kind kindOfMode(mode_t mode) {
 
 } // namespace
 
-WriteFile::~WriteFile() {
-    close();
-}
-
-WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
 int WriteFile::write(const char* data, qint64 size) {
     return writeAll(fd_, data, size);
 }

@@ -119,20 +119,6 @@ qsizetype nextSeparator(const QString& path, qsizetype from) {
 
 } // namespace
 
-WriteFile::~WriteFile() {
-    close();
-}
-
-WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
 int WriteFile::write(const char* data, qint64 size) {
     constexpr qint64 chunk = 1 << 30;
     while (size > 0) {
