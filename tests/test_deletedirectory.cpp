@@ -2,6 +2,7 @@
 // and every folder that cannot be removed is reported, innermost first.
 
 #include "platform/fileinfo.h"
+#include "platform/syserror.h"
 #include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/tempfolder.h"
@@ -37,7 +38,7 @@ bool present(const QString& path) {
 
 QString box(const QString& path, int error) {
     return QStringLiteral("CANT DELETE EMPTY DIRECTORY:") + path + QLatin1Char(' ') +
-           platform::systemErrorText(error);
+           platform::SysError(error).text();
 }
 
 } // namespace

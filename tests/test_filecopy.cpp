@@ -72,12 +72,11 @@ void TestFileCopy::copiesContentAndPermissions() {
         setMode(folder.file(QStringLiteral("dst/tavlin.exe")), 0666);
     }
 
-    const platform::CopyResult result =
+    const platform::SysError result =
         platform::copyFileReplacing(folder.file(QStringLiteral("src/tavlin.exe")),
                                     folder.file(QStringLiteral("dst/tavlin.exe")));
 
-    QVERIFY2(result.ok(), qPrintable(result.reason));
-    QCOMPARE(result.error, 0);
+    QVERIFY2(!result, qPrintable(result.text()));
     QCOMPARE(folder.read(QStringLiteral("dst/tavlin.exe")), content);
     QCOMPARE(modeOf(folder.file(QStringLiteral("dst/tavlin.exe"))), mode_t(mode));
     QCOMPARE(folderEntries(folder.file(QStringLiteral("dst"))),
@@ -136,7 +135,7 @@ void TestFileCopy::failureKeepsOldDestination() {
     folder.write(QStringLiteral("dst/menu.txt"), oldContent);
     spoil(folder, source, destination);
 
-    platform::CopyResult result;
+    platform::SysError result;
     {
         std::optional<FileSizeLimit> limit;
         if (sizeLimit > 0)
@@ -144,9 +143,7 @@ void TestFileCopy::failureKeepsOldDestination() {
         result = platform::copyFileReplacing(source, destination);
     }
 
-    QVERIFY(!result.ok());
-    QCOMPARE(result.error, error);
-    QCOMPARE(result.reason, platform::systemErrorText(error));
+    QCOMPARE(result.code(), error);
     QCOMPARE(folder.read(QStringLiteral("dst/menu.txt")), oldContent);
     QCOMPARE(folderEntries(folder.file(QStringLiteral("dst"))),
              QStringList{QStringLiteral("menu.txt")});

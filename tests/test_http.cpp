@@ -1,6 +1,6 @@
 // The HTTP component, DownloadFile and the progress handlers, against a real loopback server.
 
-#include "platform/fileinfo.h"
+#include "platform/syserror.h"
 #include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
@@ -1055,7 +1055,7 @@ void TestHttp::socketErrorTexts_data() {
     QTest::newRow("no route") << 1232 << "Socket Error # 10065\r\nNo route to host.";
     QTest::newRow("reset, overlapped") << 64 << "Socket Error # 10054\r\nConnection reset by peer.";
     QTest::newRow("no Winsock counterpart")
-        << 1 << QStringLiteral("Socket Error # 1\r\n%1.").arg(platform::systemErrorText(1));
+        << 1 << QStringLiteral("Socket Error # 1\r\n%1.").arg(platform::SysError(1).text());
 #else
     QTest::newRow("refused") << ECONNREFUSED << "Socket Error # 10061\r\nConnection refused.";
     QTest::newRow("timed out") << ETIMEDOUT << "Socket Error # 10060\r\nConnection timed out.";

@@ -1,8 +1,8 @@
 // Termination of running programs by executable name, against real processes.
 // Only on Linux: the children are copies of /bin/sleep, and their end is read from waitpid.
 
-#include "platform/killtask.h"
 #include "support/tempfolder.h"
+#include "update/killtask.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -85,7 +85,7 @@ void TestKillTask::endsEveryCopy() {
     Child first(program), second(program), bystander(other);
     QVERIFY(first.started() && second.started() && bystander.started());
 
-    QCOMPARE(platform::KillTask(unique(QStringLiteral("tavlin%1.exe"))), 1);
+    QCOMPARE(update::KillTask(unique(QStringLiteral("tavlin%1.exe"))), 1);
 
     // Ended already when the call returns, not merely asked to end.
     QVERIFY(first.killed());
@@ -138,7 +138,7 @@ void TestKillTask::matchesByName() {
     if (removeFile)
         QVERIFY(QFile::remove(path));
 
-    QCOMPARE(platform::KillTask(unique(name, folder.path())), matches ? 1 : 0);
+    QCOMPARE(update::KillTask(unique(name, folder.path())), matches ? 1 : 0);
     if (matches)
         QVERIFY(child.killed());
     else

@@ -2,6 +2,7 @@
 
 #include "appconfigtext.h"
 #include "common/failure.h"
+#include "common/filefailure.h"
 #include "update/packageverification.h"
 
 #include <QDir>
@@ -118,7 +119,7 @@ ConfigText readConfigText(const QString& path) {
     if (!f.exists())
         return {};
     if (!f.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+        throw cannotOpenFile(path, f.errorString());
     const auto tooLarge = [&] {
         return Failure(QStringLiteral("\"%1\" is too large for a configuration file").arg(path));
     };

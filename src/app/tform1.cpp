@@ -7,7 +7,6 @@
 #include "errordisplay.h"
 #include "housekeeping/archivelegacyfiles.h"
 #include "platform/fileinfo.h"
-#include "platform/killtask.h"
 #include "platform/shellopen.h"
 #include "settings/importtool.h"
 #include "settings/settingslayout.h"
@@ -16,6 +15,7 @@
 #include "update/downloadfile.h"
 #include "update/installationfolder.h"
 #include "update/installstate.h"
+#include "update/killtask.h"
 #include "update/packages.h"
 #include "update/updaterun.h"
 
@@ -177,9 +177,9 @@ void TForm1::FormCreate() {
     values_.UpdateDir = here + platform::sep() + QStringLiteral("update") + platform::sep();
     values_.OldTextDir = here + platform::sep() + QStringLiteral("eskitxt") + platform::sep();
     if (!platform::folderExists(values_.UpdateDir))
-        platform::createFolder(values_.UpdateDir);
+        (void)platform::createFolder(values_.UpdateDir);
     if (!platform::folderExists(values_.OldTextDir))
-        platform::createFolder(values_.OldTextDir);
+        (void)platform::createFolder(values_.OldTextDir);
     if (!startup_.warning.isEmpty())
         showBox(QMessageBox::Warning, startup_.warning);
     if (!startup_.error.isEmpty())
@@ -285,11 +285,11 @@ void TForm1::IdHTTP1WorkEnd() {
 }
 
 void TForm1::startProgram(const QString& path) {
-    platform::shellOpen(path);
+    (void)platform::shellOpen(path);
 }
 
 qint32 TForm1::KillTask(const QString& exeFileName) {
-    return platform::KillTask(exeFileName);
+    return update::KillTask(exeFileName);
 }
 
 void TForm1::DeleteDirectory(const QString& Name) {

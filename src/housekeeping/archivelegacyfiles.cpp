@@ -17,8 +17,8 @@ void archiveLegacyFiles(ToolWindow& window, const RunValues& values) {
         QLatin1String("baglanti.txt")};
     for (const QLatin1String name : files) {
         const QString source = platform::currentFolder() + platform::sep() + name;
-        if (platform::copyFileReplacing(source, values.OldTextDir + name))
-            platform::deleteFile(source);
+        if (!platform::copyFileReplacing(source, values.OldTextDir + name))
+            (void)platform::deleteFile(source);
     }
     update::DeleteDirectory(window, values.UpdateDir);
 }

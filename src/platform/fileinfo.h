@@ -1,6 +1,8 @@
 #pragma once
 // Questions about the file system and the process's own place in it.
 
+#include "syserror.h"
+
 #include <QString>
 
 namespace platform {
@@ -14,8 +16,15 @@ inline QString sep() {
 #endif
 }
 
-// The current folder, without a trailing separator (except for the root itself).
-QString currentFolder();
+// The current folder, without a trailing separator (except for the root itself). It cannot
+// be read when it has been removed, or a folder on the way may not be entered.
+SysError currentFolder(QString& folder);
+// The same, empty when it cannot be read.
+inline QString currentFolder() {
+    QString folder;
+    (void)currentFolder(folder);
+    return folder;
+}
 
 // Full path of the running program file.
 QString programFilePath();
@@ -26,10 +35,7 @@ bool fileExists(const QString& path);
 // A folder exists at path: a link to a folder counts.
 bool folderExists(const QString& path);
 
-// Creates one folder level; the outcome is reported, callers may ignore it.
-bool createFolder(const QString& path);
-
-// The system's text for an error number (errno; on Windows the system's error code).
-QString systemErrorText(int error);
+// Creates one folder level.
+SysError createFolder(const QString& path);
 
 } // namespace platform

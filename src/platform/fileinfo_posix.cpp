@@ -4,7 +4,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,17 +16,17 @@ bool statFollowing(const QString& path, struct stat& st) {
 }
 } // namespace
 
-QString currentFolder() {
+SysError currentFolder(QString& folder) {
     std::string buf(4096, '\0');
     while (::getcwd(buf.data(), buf.size()) == nullptr) {
         if (errno != ERANGE)
-            return {};
+            return SysError::last();
         buf.resize(buf.size() * 2);
     }
-    QString path = QFile::decodeName(buf.c_str());
-    if (path.size() > 1 && path.endsWith(sep()))
-        path.chop(1);
-    return path;
+    folder = QFile::decodeName(buf.c_str());
+    if (folder.size() > 1 && folder.endsWith(sep()))
+        folder.chop(1);
+    return {};
 }
 
 QString programFilePath() {
@@ -44,13 +43,9 @@ bool folderExists(const QString& path) {
     return statFollowing(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool createFolder(const QString& path) {
+SysError createFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
-    return ::mkdir(native.constData(), 0777) == 0;
-}
-
-QString systemErrorText(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return ::mkdir(native.constData(), 0777) == 0 ? SysError() : SysError::last();
 }
 
 } // namespace platform

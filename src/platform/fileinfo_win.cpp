@@ -28,23 +28,23 @@ DWORD attributesFollowing(const QString& path) {
 
 } // namespace
 
-QString currentFolder() {
+SysError currentFolder(QString& folder) {
     std::wstring buf(MAX_PATH, L'\0');
     for (;;) {
         const DWORD n = ::GetCurrentDirectoryW(static_cast<DWORD>(buf.size()), buf.data());
         if (n == 0)
-            return {};
+            return SysError::last();
         if (n < buf.size()) {
             buf.resize(n);
             break;
         }
         buf.resize(n);
     }
-    QString path = QString::fromStdWString(buf);
+    folder = QString::fromStdWString(buf);
     // "C:\" keeps its separator; every other folder is given without one.
-    if (path.size() > 3 && path.endsWith(sep()))
-        path.chop(1);
-    return path;
+    if (folder.size() > 3 && folder.endsWith(sep()))
+        folder.chop(1);
+    return {};
 }
 
 QString programFilePath() {
@@ -61,22 +61,8 @@ bool folderExists(const QString& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool createFolder(const QString& path) {
-    return ::CreateDirectoryW(win::wide(path), nullptr) != 0;
-}
-
-QString systemErrorText(int error) {
-    wchar_t* buffer = nullptr;
-    const DWORD n = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    QString text = n == 0 ? QStringLiteral("System error %1").arg(error)
-                          : QString::fromWCharArray(buffer, static_cast<qsizetype>(n));
-    ::LocalFree(buffer);
-    // The system's texts end in ".\r\n"; strerror's, which the callers are written for, do not.
-    while (!text.isEmpty() && (text.back().isSpace() || text.back() == u'.'))
-        text.chop(1);
-    return text;
+SysError createFolder(const QString& path) {
+    return ::CreateDirectoryW(win::wide(path), nullptr) ? SysError() : SysError::last();
 }
 
 } // namespace platform

@@ -1,35 +1,29 @@
 #include "folderlisting.h"
 
+#include "dirstream_posix.h"
 #include "heldfolder.h"
 
 #include <QFile>
 
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace platform {
 
 struct FolderListing::Stream {
-    explicit Stream(DIR* d) : dir(d) {}
-    ~Stream() { ::closedir(dir); }
-    Stream(const Stream&) = delete;
-    Stream& operator=(const Stream&) = delete;
-    DIR* dir;
+    DirStream dir;
 };
 
 FolderListing::FolderListing(const HeldFolder& folder) {
     // The stream takes its own descriptor, so that reading it leaves the held one untouched.
-    const int fd = ::openat(folder.fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
+    UniqueFd fd(::openat(folder.fd_.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
         return;
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
+    DirStream dir(::fdopendir(fd.get()));
+    if (!dir)
         return;
-    }
-    stream_ = std::make_unique<Stream>(dir);
+    fd.release(); // the stream owns it now
+    stream_ = std::make_unique<Stream>(Stream{std::move(dir)});
 }
 
 FolderListing::~FolderListing() = default;
@@ -38,7 +32,7 @@ bool FolderListing::next(QString& name) {
     if (!stream_)
         return false;
     for (;;) {
-        const dirent* d = ::readdir(stream_->dir);
+        const dirent* d = ::readdir(stream_->dir.get());
         if (d == nullptr)
             return false;
         if (std::strcmp(d->d_name, ".") != 0 && std::strcmp(d->d_name, "..") != 0) {

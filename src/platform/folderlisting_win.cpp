@@ -20,8 +20,8 @@ struct FolderListing::Stream {
 
 FolderListing::FolderListing(const HeldFolder& folder) {
     HANDLE own = nullptr;
-    if (!::DuplicateHandle(::GetCurrentProcess(), LongToHandle(folder.fd_), ::GetCurrentProcess(),
-                           &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    if (!::DuplicateHandle(::GetCurrentProcess(), win::handleOf(folder.fd_.get()),
+                           ::GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
         return;
     stream_ = std::make_unique<Stream>();
     stream_->folder = win::UniqueHandle(own);

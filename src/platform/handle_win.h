@@ -1,13 +1,18 @@
 #pragma once
-// Small pieces shared by the Windows implementations: UTF-16 path arguments and an owned handle.
+// Small pieces shared by the Windows implementations: UTF-16 path arguments, an owned handle
+// and its hand-over to a descriptor.
 
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
+#include "uniquefd.h"
+
 #include <QString>
 
+#include <fcntl.h>
+#include <io.h>
 #include <utility>
 
 namespace platform::win {
@@ -48,5 +53,18 @@ class UniqueHandle {
   private:
     HANDLE h_ = nullptr;
 };
+
+// A system handle handed over to a C library descriptor (binary mode), which then owns it.
+inline UniqueFd descriptorOf(UniqueHandle handle, int flags) {
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle.get()), flags | _O_BINARY);
+    if (fd >= 0)
+        handle.release();
+    return UniqueFd(fd);
+}
+
+// The system handle behind a C library descriptor.
+inline HANDLE handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
 
 } // namespace platform::win

@@ -1,32 +1,16 @@
 #pragma once
 // A folder held open, for writing below it without ever leaving it: every name is taken
 // relative to the held folder and no link is followed, so a link put in the way cannot lead a
-// write somewhere else. Results are the errno of a failure, 0 for success.
+// write somewhere else.
+
+#include "syserror.h"
+#include "uniquefd.h"
+#include "writefile.h"
 
 #include <QString>
 #include <QtGlobal>
 
 namespace platform {
-
-// A file open for writing; it closes itself.
-class WriteFile {
-  public:
-    WriteFile() = default;
-    explicit WriteFile(int fd) : fd_(fd) {}
-    ~WriteFile();
-    WriteFile(WriteFile&& other) noexcept;
-    WriteFile& operator=(WriteFile&& other) noexcept;
-    WriteFile(const WriteFile&) = delete;
-    WriteFile& operator=(const WriteFile&) = delete;
-
-    // Writes all of data.
-    [[nodiscard]] int write(const char* data, qint64 size);
-    // Closes the file, reporting what the close reports.
-    int close();
-
-  private:
-    int fd_ = -1;
-};
 
 class HeldFolder {
   public:
@@ -37,53 +21,46 @@ class HeldFolder {
     };
 
     HeldFolder() = default;
-    ~HeldFolder();
-    HeldFolder(HeldFolder&& other) noexcept;
-    HeldFolder& operator=(HeldFolder&& other) noexcept;
-    HeldFolder(const HeldFolder&) = delete;
-    HeldFolder& operator=(const HeldFolder&) = delete;
 
     // Opens the folder at path, after creating it and its missing parents. Links on the way to
     // it are followed: the caller names this folder.
-    [[nodiscard]] static int openCreating(const QString& path, HeldFolder& out);
+    static SysError openCreating(const QString& path, HeldFolder& out);
 
     // Opens the existing folder at path, following links on the way to it and at its end.
-    [[nodiscard]] static int open(const QString& path, HeldFolder& out);
+    static SysError open(const QString& path, HeldFolder& out);
 
     // What name is in this folder, a link taken as a link. Only a name that does not exist is
-    // Missing; any other failure to look is its errno, and kind is then not set.
-    [[nodiscard]] int kindOf(const QString& name, Kind& kind) const;
-    [[nodiscard]] int entryOf(const QString& name, Entry& out) const;
+    // Missing; any other failure to look is reported, and kind is then not set.
+    SysError kindOf(const QString& name, Kind& kind) const;
+    SysError entryOf(const QString& name, Entry& out) const;
 
     // Opens the folder name in this folder, creating it when create is set and it is missing.
-    // A link there is refused (ELOOP), whatever it points to.
-    [[nodiscard]] int openSubFolder(const QString& name, bool create, HeldFolder& out) const;
+    // A link there is refused (isNotAFolder), whatever it points to.
+    SysError openSubFolder(const QString& name, bool create, HeldFolder& out) const;
 
     // Creates a new folder, readable by its owner only, named prefix + a unique suffix.
-    [[nodiscard]] int createUniqueSubFolder(const QString& prefix, QString& name,
-                                            HeldFolder& out) const;
+    SysError createUniqueSubFolder(const QString& prefix, QString& name, HeldFolder& out) const;
 
     // Creates the file name, which must not exist yet, with the read, write and execute bits of
     // mode (less the umask); set-id and sticky bits are never set.
-    [[nodiscard]] int createFile(const QString& name, unsigned mode, WriteFile& out) const;
+    SysError createFile(const QString& name, unsigned mode, WriteFile& out) const;
 
     // Renames name to newName in folder to, replacing a file of that name there.
-    [[nodiscard]] int moveTo(const QString& name, const HeldFolder& to,
-                             const QString& newName) const;
+    SysError moveTo(const QString& name, const HeldFolder& to, const QString& newName) const;
 
     // Puts the contents of the file name in this folder on the disk.
-    [[nodiscard]] int flushFile(const QString& name) const;
+    SysError flushFile(const QString& name) const;
     // Puts this folder's entries on the disk.
-    [[nodiscard]] int flush() const;
+    SysError flush() const;
 
     // Remove a file or a link (as the link itself), or an empty folder.
-    int removeFile(const QString& name) const;
-    int removeFolder(const QString& name) const;
+    SysError removeFile(const QString& name) const;
+    SysError removeFolder(const QString& name) const;
 
   private:
     friend class FolderListing;
-    explicit HeldFolder(int fd) : fd_(fd) {}
-    int fd_ = -1;
+    explicit HeldFolder(UniqueFd fd) : fd_(std::move(fd)) {}
+    UniqueFd fd_;
 };
 
 } // namespace platform

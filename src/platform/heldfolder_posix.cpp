@@ -1,7 +1,5 @@
 #include "heldfolder.h"
 
-#include "writeall.h"
-
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -19,8 +17,9 @@ QByteArray native(const QString& name) {
     return QFile::encodeName(name);
 }
 
-int openFolderAt(int dirFd, const QByteArray& name) {
-    return ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+UniqueFd openFolderAt(int dirFd, const QByteArray& name) {
+    return UniqueFd(
+        ::openat(dirFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 HeldFolder::Kind kindOfMode(mode_t mode) {
@@ -31,145 +30,122 @@ HeldFolder::Kind kindOfMode(mode_t mode) {
     return S_ISREG(mode) ? HeldFolder::Kind::File : HeldFolder::Kind::Other;
 }
 
+SysError resultOf(int callResult) {
+    return callResult == 0 ? SysError() : SysError::last();
+}
+
 } // namespace
 
-int WriteFile::write(const char* data, qint64 size) {
-    return writeAll(fd_, data, size);
-}
-
-int WriteFile::close() {
-    if (fd_ < 0)
-        return 0;
-    const int result = ::close(std::exchange(fd_, -1));
-    return result == 0 ? 0 : errno;
-}
-
-HeldFolder::~HeldFolder() {
-    if (fd_ >= 0)
-        ::close(fd_);
-}
-
-HeldFolder::HeldFolder(HeldFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-int HeldFolder::openCreating(const QString& path, HeldFolder& out) {
+SysError HeldFolder::openCreating(const QString& path, HeldFolder& out) {
     const QByteArray full = native(path);
     if (full.isEmpty())
-        return ENOENT;
-    int mkdirError = 0;
+        return SysError::notFound();
+    SysError mkdirError;
     for (qsizetype end = full.indexOf('/', 1);; end = full.indexOf('/', end + 1)) {
         const QByteArray prefix = end < 0 ? full : full.left(end);
         if (::mkdir(prefix.constData(), 0777) != 0 && errno != EEXIST)
-            mkdirError = errno;
+            mkdirError = SysError::last();
         if (end < 0)
             break;
     }
-    const int fd = ::open(full.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return mkdirError != 0 ? mkdirError : errno;
-    out = HeldFolder(fd);
-    return 0;
+    UniqueFd fd(::open(full.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return mkdirError ? mkdirError : SysError::last();
+    out = HeldFolder(std::move(fd));
+    return {};
 }
 
-int HeldFolder::open(const QString& path, HeldFolder& out) {
+SysError HeldFolder::open(const QString& path, HeldFolder& out) {
     const QByteArray full = native(path);
     if (full.isEmpty())
-        return ENOENT;
-    const int fd = ::open(full.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    out = HeldFolder(fd);
-    return 0;
+        return SysError::notFound();
+    UniqueFd fd(::open(full.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.valid())
+        return SysError::last();
+    out = HeldFolder(std::move(fd));
+    return {};
 }
 
-int HeldFolder::kindOf(const QString& name, Kind& kind) const {
+SysError HeldFolder::kindOf(const QString& name, Kind& kind) const {
     struct stat st {};
-    if (::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+    if (::fstatat(fd_.get(), native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
         kind = kindOfMode(st.st_mode);
     else if (errno == ENOENT)
         kind = Kind::Missing;
     else
-        return errno;
-    return 0;
+        return SysError::last();
+    return {};
 }
 
-int HeldFolder::entryOf(const QString& name, Entry& out) const {
+SysError HeldFolder::entryOf(const QString& name, Entry& out) const {
     struct stat st {};
-    if (::fstatat(fd_, native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
+    if (::fstatat(fd_.get(), native(name).constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return SysError::last();
     out = {kindOfMode(st.st_mode), quint64(st.st_dev)};
-    return 0;
+    return {};
 }
 
-int HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder& out) const {
+SysError HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder& out) const {
     const QByteArray n = native(name);
-    int fd = openFolderAt(fd_, n);
-    if (fd < 0 && errno == ENOENT && create) {
-        if (::mkdirat(fd_, n.constData(), 0777) != 0 && errno != EEXIST)
-            return errno;
-        fd = openFolderAt(fd_, n);
+    UniqueFd fd = openFolderAt(fd_.get(), n);
+    if (!fd.valid() && errno == ENOENT && create) {
+        if (::mkdirat(fd_.get(), n.constData(), 0777) != 0 && errno != EEXIST)
+            return SysError::last();
+        fd = openFolderAt(fd_.get(), n);
     }
-    if (fd < 0)
-        return errno;
-    out = HeldFolder(fd);
-    return 0;
+    if (!fd.valid())
+        return SysError::last();
+    out = HeldFolder(std::move(fd));
+    return {};
 }
 
-int HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name, HeldFolder& out) const {
+SysError HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name,
+                                           HeldFolder& out) const {
     for (int attempt = 0;; ++attempt) {
         const QString candidate =
             prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
-        if (::mkdirat(fd_, native(candidate).constData(), 0700) == 0) {
+        if (::mkdirat(fd_.get(), native(candidate).constData(), 0700) == 0) {
             name = candidate;
             return openSubFolder(candidate, false, out);
         }
         if (errno != EEXIST || attempt == 100)
-            return errno;
+            return SysError::last();
     }
 }
 
-int HeldFolder::createFile(const QString& name, unsigned mode, WriteFile& out) const {
-    const int fd = ::openat(fd_, native(name).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777);
-    if (fd < 0)
-        return errno;
-    out = WriteFile(fd);
-    return 0;
+SysError HeldFolder::createFile(const QString& name, unsigned mode, WriteFile& out) const {
+    UniqueFd fd(::openat(fd_.get(), native(name).constData(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0777));
+    if (!fd.valid())
+        return SysError::last();
+    out = WriteFile(std::move(fd));
+    return {};
 }
 
-int HeldFolder::moveTo(const QString& name, const HeldFolder& to, const QString& newName) const {
-    if (::renameat(fd_, native(name).constData(), to.fd_, native(newName).constData()) != 0)
-        return errno;
-    return 0;
+SysError HeldFolder::moveTo(const QString& name, const HeldFolder& to,
+                            const QString& newName) const {
+    return resultOf(
+        ::renameat(fd_.get(), native(name).constData(), to.fd_.get(), native(newName).constData()));
 }
 
-int HeldFolder::flushFile(const QString& name) const {
-    const int fd = ::openat(fd_, native(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    const int result = ::fsync(fd) == 0 ? 0 : errno;
-    ::close(fd);
-    return result;
+SysError HeldFolder::flushFile(const QString& name) const {
+    const UniqueFd fd(
+        ::openat(fd_.get(), native(name).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid())
+        return SysError::last();
+    return resultOf(::fsync(fd.get()));
 }
 
-int HeldFolder::flush() const {
-    return ::fsync(fd_) == 0 || errno == EINVAL ? 0 : errno;
+SysError HeldFolder::flush() const {
+    return ::fsync(fd_.get()) == 0 || errno == EINVAL ? SysError() : SysError::last();
 }
 
-int HeldFolder::removeFile(const QString& name) const {
-    return ::unlinkat(fd_, native(name).constData(), 0) == 0 ? 0 : errno;
+SysError HeldFolder::removeFile(const QString& name) const {
+    return resultOf(::unlinkat(fd_.get(), native(name).constData(), 0));
 }
 
-int HeldFolder::removeFolder(const QString& name) const {
-    return ::unlinkat(fd_, native(name).constData(), AT_REMOVEDIR) == 0 ? 0 : errno;
+SysError HeldFolder::removeFolder(const QString& name) const {
+    return resultOf(::unlinkat(fd_.get(), native(name).constData(), AT_REMOVEDIR));
 }
 
 } // namespace platform

@@ -22,16 +22,6 @@ constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELET
 constexpr DWORD folderAccess =
     FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
 
-// Handles are kept in the int that holds a descriptor elsewhere: the system keeps the
-// significant bits of a handle within 32, for the sake of 32-bit programs.
-HANDLE handleOf(int value) {
-    return LongToHandle(value);
-}
-
-int valueOf(HANDLE handle) {
-    return HandleToLong(handle);
-}
-
 struct Open {
     ACCESS_MASK access;
     ULONG disposition;
@@ -85,21 +75,21 @@ bool isRealFolder(DWORD attributes) {
 
 // Removes name from folder through a handle on the name itself: a real folder only when
 // folderWanted, anything else (a link to a folder included) only when not.
-int removeAt(HANDLE folder, const QString& name, bool folderWanted) {
+SysError removeAt(HANDLE folder, const QString& name, bool folderWanted) {
     win::UniqueHandle target;
     if (const DWORD e = openAt(folder, name,
                                {DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_OPEN, 0}, target))
-        return static_cast<int>(e);
+        return SysError(static_cast<int>(e));
     const DWORD attributes = attributesOf(target.get());
     if (attributes == INVALID_FILE_ATTRIBUTES)
-        return static_cast<int>(::GetLastError());
+        return SysError::last();
     if (isRealFolder(attributes) != folderWanted)
-        return folderWanted ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED;
+        return SysError(folderWanted ? ERROR_DIRECTORY : ERROR_ACCESS_DENIED);
     FILE_DISPOSITION_INFO disposition{TRUE};
     if (!::SetFileInformationByHandle(target.get(), FileDispositionInfo, &disposition,
                                       sizeof(disposition)))
-        return static_cast<int>(::GetLastError());
-    return 0;
+        return SysError::last();
+    return {};
 }
 
 HeldFolder::Kind kindOfAttributes(DWORD attributes) {
@@ -117,107 +107,83 @@ qsizetype nextSeparator(const QString& path, qsizetype from) {
     return -1;
 }
 
+HANDLE handleOf(const UniqueFd& fd) {
+    return win::handleOf(fd.get());
+}
+
+SysError errorOf(DWORD code) {
+    return SysError(static_cast<int>(code));
+}
+
 } // namespace
 
-int WriteFile::write(const char* data, qint64 size) {
-    constexpr qint64 chunk = 1 << 30;
-    while (size > 0) {
-        DWORD written = 0;
-        if (!::WriteFile(handleOf(fd_), data, static_cast<DWORD>(std::min(size, chunk)), &written,
-                         nullptr))
-            return static_cast<int>(::GetLastError());
-        data += written;
-        size -= written;
-    }
-    return 0;
-}
-
-int WriteFile::sync() {
-    return ::FlushFileBuffers(handleOf(fd_)) ? 0 : static_cast<int>(::GetLastError());
-}
-
-int WriteFile::close() {
-    if (fd_ == -1)
-        return 0;
-    return ::CloseHandle(handleOf(std::exchange(fd_, -1))) ? 0 : static_cast<int>(::GetLastError());
-}
-
-HeldFolder::~HeldFolder() {
-    if (fd_ != -1)
-        ::CloseHandle(handleOf(fd_));
-}
-
-HeldFolder::HeldFolder(HeldFolder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-HeldFolder& HeldFolder::operator=(HeldFolder&& other) noexcept {
-    if (this != &other) {
-        if (fd_ != -1)
-            ::CloseHandle(handleOf(fd_));
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-}
-
-int HeldFolder::openCreating(const QString& path, HeldFolder& out) {
+SysError HeldFolder::openCreating(const QString& path, HeldFolder& out) {
     if (path.isEmpty())
-        return ERROR_PATH_NOT_FOUND;
-    DWORD createError = 0;
+        return SysError(ERROR_PATH_NOT_FOUND);
+    SysError createError;
     for (qsizetype end = 0; end >= 0;) {
         end = nextSeparator(path, end + 1);
         const QString prefix = end < 0 ? path : path.left(end);
         if (!prefix.endsWith(u':') && !::CreateDirectoryW(win::wide(prefix), nullptr) &&
             ::GetLastError() != ERROR_ALREADY_EXISTS)
-            createError = ::GetLastError();
+            createError = SysError::last();
     }
     win::UniqueHandle folder(::CreateFileW(win::wide(path), folderAccess, shareAll, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder.valid())
-        return static_cast<int>(createError != 0 ? createError : ::GetLastError());
-    out = HeldFolder(valueOf(folder.release()));
-    return 0;
+        return createError ? createError : SysError::last();
+    out = HeldFolder(win::descriptorOf(std::move(folder), _O_RDONLY));
+    return out.fd_.valid() ? SysError() : errorOf(ERROR_TOO_MANY_OPEN_FILES);
 }
 
-int HeldFolder::open(const QString& path, HeldFolder& out) {
+SysError HeldFolder::open(const QString& path, HeldFolder& out) {
     if (path.isEmpty())
-        return ERROR_PATH_NOT_FOUND;
+        return SysError(ERROR_PATH_NOT_FOUND);
     win::UniqueHandle folder(::CreateFileW(win::wide(path), folderAccess, shareAll, nullptr,
                                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!folder.valid())
-        return static_cast<int>(::GetLastError());
+        return SysError::last();
     if (!(attributesOf(folder.get()) & FILE_ATTRIBUTE_DIRECTORY))
-        return ERROR_DIRECTORY;
-    out = HeldFolder(valueOf(folder.release()));
-    return 0;
+        return errorOf(ERROR_DIRECTORY);
+    out = HeldFolder(win::descriptorOf(std::move(folder), _O_RDONLY));
+    return out.fd_.valid() ? SysError() : errorOf(ERROR_TOO_MANY_OPEN_FILES);
 }
 
-HeldFolder::Kind HeldFolder::kindOf(const QString& name) const {
+SysError HeldFolder::kindOf(const QString& name, Kind& kind) const {
     Entry entry;
-    return entryOf(name, entry) == 0 ? entry.kind : Kind::Missing;
+    const SysError e = entryOf(name, entry);
+    if (e.code() == ERROR_FILE_NOT_FOUND || e.code() == ERROR_PATH_NOT_FOUND) {
+        kind = Kind::Missing;
+        return {};
+    }
+    if (!e)
+        kind = entry.kind;
+    return e;
 }
 
 // The volume's serial number tells the file systems apart.
-int HeldFolder::entryOf(const QString& name, Entry& out) const {
+SysError HeldFolder::entryOf(const QString& name, Entry& out) const {
     win::UniqueHandle target;
     if (const DWORD e =
             openAt(handleOf(fd_), name, {FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_OPEN, 0}, target))
-        return static_cast<int>(e);
+        return errorOf(e);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(target.get(), &info))
-        return static_cast<int>(::GetLastError());
+        return SysError::last();
     out = {kindOfAttributes(info.dwFileAttributes), quint64(info.dwVolumeSerialNumber)};
-    return 0;
+    return {};
 }
 
-int HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder& out) const {
+SysError HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder& out) const {
     win::UniqueHandle sub;
-    const DWORD e = openFolderAt(handleOf(fd_), name, create ? FILE_OPEN_IF : FILE_OPEN, sub);
-    if (e != 0)
-        return static_cast<int>(e);
-    out = HeldFolder(valueOf(sub.release()));
-    return 0;
+    if (const DWORD e = openFolderAt(handleOf(fd_), name, create ? FILE_OPEN_IF : FILE_OPEN, sub))
+        return errorOf(e);
+    out = HeldFolder(win::descriptorOf(std::move(sub), _O_RDONLY));
+    return out.fd_.valid() ? SysError() : errorOf(ERROR_TOO_MANY_OPEN_FILES);
 }
 
-int HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name, HeldFolder& out) const {
+SysError HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name,
+                                           HeldFolder& out) const {
     for (int attempt = 0;; ++attempt) {
         const QString candidate =
             prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
@@ -225,34 +191,35 @@ int HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name, Held
         const DWORD e = openFolderAt(handleOf(fd_), candidate, FILE_CREATE, sub);
         if (e == 0) {
             name = candidate;
-            out = HeldFolder(valueOf(sub.release()));
-            return 0;
+            out = HeldFolder(win::descriptorOf(std::move(sub), _O_RDONLY));
+            return out.fd_.valid() ? SysError() : errorOf(ERROR_TOO_MANY_OPEN_FILES);
         }
-        if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS)
-            return static_cast<int>(e);
-        if (attempt == 100)
-            return static_cast<int>(e);
+        if ((e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) || attempt == 100)
+            return errorOf(e);
     }
 }
 
 // Windows keeps no execute bits; a file without any write bit becomes read-only.
-int HeldFolder::createFile(const QString& name, unsigned mode, WriteFile& out) const {
+SysError HeldFolder::createFile(const QString& name, unsigned mode, WriteFile& out) const {
     win::UniqueHandle file;
     const ULONG attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    const DWORD e = openAt(
-        handleOf(fd_), name,
-        {GENERIC_WRITE | DELETE | SYNCHRONIZE, FILE_CREATE, FILE_NON_DIRECTORY_FILE, attributes},
-        file);
-    if (e != 0)
-        return static_cast<int>(e);
-    out = WriteFile(valueOf(file.release()));
-    return 0;
+    if (const DWORD e = openAt(handleOf(fd_), name,
+                               {GENERIC_WRITE | DELETE | SYNCHRONIZE, FILE_CREATE,
+                                FILE_NON_DIRECTORY_FILE, attributes},
+                               file))
+        return errorOf(e);
+    UniqueFd fd = win::descriptorOf(std::move(file), _O_WRONLY);
+    if (!fd.valid())
+        return errorOf(ERROR_TOO_MANY_OPEN_FILES);
+    out = WriteFile(std::move(fd));
+    return {};
 }
 
-int HeldFolder::moveTo(const QString& name, const HeldFolder& to, const QString& newName) const {
+SysError HeldFolder::moveTo(const QString& name, const HeldFolder& to,
+                            const QString& newName) const {
     win::UniqueHandle source;
     if (const DWORD e = openAt(handleOf(fd_), name, {DELETE | SYNCHRONIZE, FILE_OPEN, 0}, source))
-        return static_cast<int>(e);
+        return errorOf(e);
     const auto nameBytes = static_cast<DWORD>(newName.size() * sizeof(wchar_t));
     std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + nameBytes);
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -262,15 +229,30 @@ int HeldFolder::moveTo(const QString& name, const HeldFolder& to, const QString&
     std::copy_n(win::wide(newName), newName.size(), rename->FileName);
     if (!::SetFileInformationByHandle(source.get(), FileRenameInfo, rename,
                                       static_cast<DWORD>(buffer.size())))
-        return static_cast<int>(::GetLastError());
-    return 0;
+        return SysError::last();
+    return {};
 }
 
-int HeldFolder::removeFile(const QString& name) const {
+SysError HeldFolder::flushFile(const QString& name) const {
+    win::UniqueHandle file;
+    if (const DWORD e =
+            openAt(handleOf(fd_), name,
+                   {GENERIC_WRITE | SYNCHRONIZE, FILE_OPEN, FILE_NON_DIRECTORY_FILE}, file))
+        return errorOf(e);
+    return ::FlushFileBuffers(file.get()) ? SysError() : SysError::last();
+}
+
+// A folder's entries cannot be flushed through its handle on Windows; NTFS records a rename
+// in its journal, and the files themselves are flushed by flushFile.
+SysError HeldFolder::flush() const {
+    return {};
+}
+
+SysError HeldFolder::removeFile(const QString& name) const {
     return removeAt(handleOf(fd_), name, false);
 }
 
-int HeldFolder::removeFolder(const QString& name) const {
+SysError HeldFolder::removeFolder(const QString& name) const {
     return removeAt(handleOf(fd_), name, true);
 }
 

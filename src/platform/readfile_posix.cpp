@@ -1,70 +1,68 @@
 #include "readfile.h"
 
-#include "fileinfo.h"
-
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
-ReadFile::ReadFile(const QString& path) : path_(path) {
+SysError ReadFile::open(const QString& path, ReadFile& out) {
     const QByteArray native = QFile::encodeName(path);
-    fd_ = native.isEmpty() ? -1 : ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0)
-        throw fileOpenFailure(path, native.isEmpty() ? ENOENT : errno);
+    if (native.isEmpty())
+        return SysError::notFound();
+    UniqueFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.valid())
+        return SysError::last();
+    out.fd_ = std::move(fd);
+    return {};
 }
 
-ReadFile::~ReadFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
+SysError ReadFile::fileMode(unsigned& mode) const {
+    struct stat st {};
+    if (::fstat(fd_.get(), &st) != 0)
+        return SysError::last();
+    if (S_ISDIR(st.st_mode))
+        return SysError(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return SysError(EINVAL);
+    mode = st.st_mode & 0777;
+    return {};
 }
 
-ReadFile::ReadFile(ReadFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
-
-ReadFile& ReadFile::operator=(ReadFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        path_ = std::move(other.path_);
-    }
-    return *this;
-}
-
-qint64 ReadFile::read(char* buffer, qint64 size) {
+SysError ReadFile::read(char* buffer, qint64 size, qint64& got) {
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer, static_cast<size_t>(size));
-        if (n >= 0)
-            return n;
+        const ssize_t n = ::read(fd_.get(), buffer, static_cast<size_t>(size));
+        if (n >= 0) {
+            got = n;
+            return {};
+        }
         if (errno != EINTR)
-            failRead(errno);
+            return SysError::last();
     }
 }
 
-qint64 ReadFile::readAt(qint64 offset, char* buffer, qint64 size) {
-    qint64 done = 0;
-    while (done < size) {
+SysError ReadFile::readAt(qint64 offset, char* buffer, qint64 size, qint64& got) {
+    got = 0;
+    while (got < size) {
         const ssize_t n =
-            ::pread(fd_, buffer + done, static_cast<size_t>(size - done), offset + done);
+            ::pread(fd_.get(), buffer + got, static_cast<size_t>(size - got), offset + got);
         if (n == 0)
             break;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            failRead(errno);
+            return SysError::last();
         }
-        done += n;
+        got += n;
     }
-    return done;
+    return {};
 }
 
-void ReadFile::rewind() {
-    if (::lseek(fd_, 0, SEEK_SET) < 0)
-        failRead(errno);
+SysError ReadFile::rewind() {
+    return ::lseek(fd_.get(), 0, SEEK_SET) < 0 ? SysError::last() : SysError();
 }
 
 } // namespace platform

@@ -1,11 +1,13 @@
 #pragma once
-// Deleting files. The answer is 0 on success, otherwise the errno.
+// Deleting files.
+
+#include "syserror.h"
 
 #include <QString>
 
 namespace platform {
 
 // Deletes a file, or a link of any kind as the link itself.
-int deleteFile(const QString& path);
+SysError deleteFile(const QString& path);
 
 } // namespace platform

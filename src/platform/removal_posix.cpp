@@ -2,16 +2,15 @@
 
 #include <QFile>
 
-#include <cerrno>
 #include <unistd.h>
 
 namespace platform {
 
-int deleteFile(const QString& path) {
+SysError deleteFile(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
-        return ENOENT;
-    return ::unlink(native.constData()) == 0 ? 0 : errno;
+        return SysError::notFound();
+    return ::unlink(native.constData()) == 0 ? SysError() : SysError::last();
 }
 
 } // namespace platform

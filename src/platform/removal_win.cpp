@@ -4,7 +4,7 @@
 
 namespace platform {
 
-int deleteFile(const QString& path) {
+SysError deleteFile(const QString& path) {
     const DWORD attributes = ::GetFileAttributesW(win::wide(path));
     // A link to a folder (a junction or a folder symbolic link) goes as a folder does, which
     // removes the link and leaves its target alone.
@@ -12,7 +12,7 @@ int deleteFile(const QString& path) {
     const bool ok = attributes != INVALID_FILE_ATTRIBUTES && (attributes & folderLink) == folderLink
                         ? ::RemoveDirectoryW(win::wide(path))
                         : ::DeleteFileW(win::wide(path));
-    return ok ? 0 : static_cast<int>(::GetLastError());
+    return ok ? SysError() : SysError::last();
 }
 
 } // namespace platform

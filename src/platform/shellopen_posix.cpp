@@ -7,11 +7,15 @@
 
 namespace platform {
 
-bool shellOpen(const QString& path) {
+// QProcess keeps no system code for a start that failed; the program (or xdg-open) not being
+// there is what it reports most often.
+SysError shellOpen(const QString& path) {
     const QFileInfo info(path);
-    if (info.isFile() && info.isExecutable())
-        return QProcess::startDetached(path, {}, currentFolder());
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {path}, currentFolder());
+    const bool started =
+        info.isFile() && info.isExecutable()
+            ? QProcess::startDetached(path, {}, currentFolder())
+            : QProcess::startDetached(QStringLiteral("xdg-open"), {path}, currentFolder());
+    return started ? SysError() : SysError::notFound();
 }
 
 } // namespace platform

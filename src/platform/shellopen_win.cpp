@@ -7,11 +7,12 @@
 
 namespace platform {
 
-bool shellOpen(const QString& path) {
+// A failed open leaves its code as the thread's last error.
+SysError shellOpen(const QString& path) {
     const QString folder = currentFolder();
     const auto result = reinterpret_cast<INT_PTR>(::ShellExecuteW(
         nullptr, L"open", win::wide(path), nullptr, win::wide(folder), SW_SHOWNORMAL));
-    return result > 32;
+    return result > 32 ? SysError() : SysError::last();
 }
 
 } // namespace platform

@@ -1,7 +1,9 @@
 #pragma once
-// Owns one file descriptor and closes it when it goes.
+// The one owner of a file descriptor: a POSIX descriptor on Linux, a C library descriptor
+// (which owns its system handle) on Windows.
 
-#include <unistd.h>
+#include "syserror.h"
+
 #include <utility>
 
 namespace platform {
@@ -27,11 +29,14 @@ class UniqueFd {
     int release() { return std::exchange(fd_, -1); }
     void reset() {
         if (fd_ >= 0)
-            ::close(fd_);
+            closeDescriptor(fd_);
         fd_ = -1;
     }
+    // Closes now and tells how the close went; a close that fails may have lost written data.
+    SysError close();
 
   private:
+    static void closeDescriptor(int fd);
     int fd_ = -1;
 };
 

@@ -1,21 +1,23 @@
 #include "writeall.h"
 
+#include "handle_win.h"
+
 #include <algorithm>
-#include <io.h>
-#include <stdlib.h>
 
 namespace platform {
 
-int writeAll(int fd, const char* data, qint64 size) {
+// Written through the system handle behind the descriptor: no text-mode translation.
+SysError writeAll(int fd, const char* data, qint64 size) {
     constexpr qint64 chunk = 1 << 30;
+    const HANDLE file = win::handleOf(fd);
     while (size > 0) {
-        const int n = ::_write(fd, data, static_cast<unsigned>(std::min(size, chunk)));
-        if (n < 0)
-            return static_cast<int>(_doserrno);
-        data += n;
-        size -= n;
+        DWORD written = 0;
+        if (!::WriteFile(file, data, static_cast<DWORD>(std::min(size, chunk)), &written, nullptr))
+            return SysError::last();
+        data += written;
+        size -= written;
     }
-    return 0;
+    return {};
 }
 
 } // namespace platform

@@ -1,24 +1,11 @@
-// The ownership of a WriteFile's descriptor, the same on every system; writing and closing
-// are the system's own (heldfolder_posix.cpp, heldfolder_win.cpp).
+#include "writefile.h"
 
-#include "heldfolder.h"
-
-#include <utility>
+#include "writeall.h"
 
 namespace platform {
 
-WriteFile::~WriteFile() {
-    close();
-}
-
-WriteFile::WriteFile(WriteFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-WriteFile& WriteFile::operator=(WriteFile&& other) noexcept {
-    if (this != &other) {
-        close();
-        fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
+SysError WriteFile::write(const char* data, qint64 size) {
+    return writeAll(fd_.get(), data, size);
 }
 
 } // namespace platform

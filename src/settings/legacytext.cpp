@@ -1,7 +1,7 @@
 #include "legacytext.h"
 
 #include "ansicodepage.h"
-#include "common/failure.h"
+#include "common/filefailure.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -31,10 +31,6 @@ QString decode(QByteArrayView bytes) {
     return decodeAnsi(bytes);
 }
 
-[[noreturn]] void cannotOpen(const QString& path, const QString& reason) {
-    throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
-}
-
 [[noreturn]] void exceedsCapacity() {
     throw Failure(QStringLiteral("Text exceeds memo capacity"));
 }
@@ -44,7 +40,7 @@ QString decode(QByteArrayView bytes) {
 QString loadLegacyText(const QString& path, qsizetype capacity) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        cannotOpen(path, file.errorString());
+        throw cannotOpenFile(path, file.errorString());
     // Only a bound on what is read: no encoding needs more than three bytes for a code unit
     // (UTF-8 in the BMP) besides its mark. Whether the text fits is decided by its decoded
     // length.
@@ -57,7 +53,7 @@ QString loadLegacyText(const QString& path, qsizetype capacity) {
     for (;;) {
         const qint64 n = file.read(piece.data(), piece.size());
         if (n < 0)
-            cannotOpen(path, file.errorString());
+            throw cannotOpenFile(path, file.errorString());
         if (n == 0)
             break;
         bytes.append(piece.constData(), n);

@@ -2,9 +2,9 @@
 
 #include "common/failure.h"
 #include "entrypath.h"
+#include "inputfile.h"
 #include "platform/fileinfo.h"
 #include "platform/heldfolder.h"
-#include "platform/readfile.h"
 #include "platform/utf8locale.h"
 #include "rar5headers.h"
 
@@ -47,17 +47,17 @@ class Extraction {
   public:
     Extraction(QString targetPath, QString archivePath)
         : archivePath_(std::move(archivePath)), targetPath_(std::move(targetPath)) {
-        if (const int e = platform::HeldFolder::openCreating(targetPath_, target_))
+        if (const platform::SysError e = platform::HeldFolder::openCreating(targetPath_, target_))
             failTarget(e);
-        if (const int e = target_.createUniqueSubFolder(QStringLiteral(".tvayarlar-extract-"),
-                                                        stagingName_, staging_))
+        if (const platform::SysError e = target_.createUniqueSubFolder(
+                QStringLiteral(".tvayarlar-extract-"), stagingName_, staging_))
             failTarget(e);
     }
 
     ~Extraction() {
         for (const Staged& f : files_)
-            staging_.removeFile(f.stagedName);
-        target_.removeFolder(stagingName_);
+            (void)staging_.removeFile(f.stagedName);
+        (void)target_.removeFolder(stagingName_);
     }
 
     Extraction(const Extraction&) = delete;
@@ -66,8 +66,8 @@ class Extraction {
     platform::WriteFile stage(const QString& entryName, const QStringList& path, unsigned mode) {
         const QString stagedName = QString::number(files_.size());
         platform::WriteFile out;
-        if (const int e = staging_.createFile(stagedName, mode, out))
-            fail(entryName, platform::systemErrorText(e));
+        if (const platform::SysError e = staging_.createFile(stagedName, mode, out))
+            fail(entryName, e.text());
         files_.push_back({entryName, path, stagedName});
         return out;
     }
@@ -86,13 +86,13 @@ class Extraction {
             platform::HeldFolder sub;
             for (qsizetype i = 0; i + 1 < f.path.size(); ++i) {
                 platform::HeldFolder next;
-                if (const int e = folder->openSubFolder(f.path[i], true, next))
-                    fail(f.entryName, platform::systemErrorText(e));
+                if (const platform::SysError e = folder->openSubFolder(f.path[i], true, next))
+                    fail(f.entryName, e.text());
                 sub = std::move(next);
                 folder = &sub;
             }
-            if (const int e = staging_.moveTo(f.stagedName, *folder, f.path.last()))
-                fail(f.entryName, platform::systemErrorText(e));
+            if (const platform::SysError e = staging_.moveTo(f.stagedName, *folder, f.path.last()))
+                fail(f.entryName, e.text());
             if (installed && f.path.size() > 1)
                 (void)folder->flush();
         }
@@ -111,8 +111,8 @@ class Extraction {
 
     void flushStaged() const {
         for (const Staged& f : files_)
-            if (const int e = staging_.flushFile(f.stagedName))
-                fail(f.entryName, platform::systemErrorText(e));
+            if (const platform::SysError e = staging_.flushFile(f.stagedName))
+                fail(f.entryName, e.text());
     }
 
     struct Staged {
@@ -124,9 +124,9 @@ class Extraction {
     [[noreturn]] void fail(const QString& entry, const QString& reason) const {
         throw entryFailure(archivePath_, entry, reason);
     }
-    [[noreturn]] void failTarget(int error) const {
+    [[noreturn]] void failTarget(platform::SysError error) const {
         throw Failure(QStringLiteral("Cannot extract \"%1\" into \"%2\". %3")
-                          .arg(archivePath_, targetPath_, platform::systemErrorText(error)));
+                          .arg(archivePath_, targetPath_, error.text()));
     }
 
     void checkPlaces() const {
@@ -160,8 +160,8 @@ class Extraction {
         bool onDisk = true;
         for (qsizetype i = 0; i < f.path.size(); ++i) {
             platform::HeldFolder::Kind kind{};
-            if (const int e = folder->kindOf(f.path[i], kind))
-                fail(f.entryName, platform::systemErrorText(e));
+            if (const platform::SysError e = folder->kindOf(f.path[i], kind))
+                fail(f.entryName, e.text());
             if (!onDisk)
                 continue;
             const QString soFar = f.path.mid(0, i + 1).join(QLatin1Char('/'));
@@ -193,8 +193,8 @@ class Extraction {
     platform::HeldFolder openExisting(const platform::HeldFolder& in, const Staged& f,
                                       qsizetype step) const {
         platform::HeldFolder next;
-        if (const int e = in.openSubFolder(f.path[step], false, next))
-            fail(f.entryName, platform::systemErrorText(e));
+        if (const platform::SysError e = in.openSubFolder(f.path[step], false, next))
+            fail(f.entryName, e.text());
         return next;
     }
 
@@ -237,7 +237,7 @@ class RarArchiveReader final : public I7zInArchive {
     }
 
     QString path_;
-    std::optional<platform::ReadFile> file_;
+    std::optional<InputFile> file_;
     Rar5Headers headers_;
     ArchiveHandle archive_;          // reads from file_: released before it
     archive_entry* entry_ = nullptr; // the entry read last, owned by archive_
@@ -343,12 +343,12 @@ void RarArchiveReader::extractFile(Extraction& extraction, const Rar5EntryHeader
         if (n == 0)
             break;
         crc = ::crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
-        if (const int e = out.write(buffer.data(), n))
-            failEntry(name, platform::systemErrorText(e));
+        if (const platform::SysError e = out.write(buffer.data(), n))
+            failEntry(name, e.text());
         written += n;
     }
-    if (const int e = out.close())
-        failEntry(name, platform::systemErrorText(e));
+    if (const platform::SysError e = out.close())
+        failEntry(name, e.text());
     if (archive_entry_size_is_set(entry_) && written != archive_entry_size(entry_))
         failEntry(name, QStringLiteral("Its data ends early"));
     // libarchive checks the checksum of compressed data only.

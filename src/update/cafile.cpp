@@ -1,6 +1,7 @@
 #include "cafile.h"
 
 #include "common/failure.h"
+#include "common/filefailure.h"
 
 #include <QFile>
 
@@ -24,7 +25,7 @@ QString lastOpenSslReason() {
 std::vector<X509Ptr> readCaFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
+        throw cannotOpenFile(path, file.errorString());
     const QByteArray pem = file.readAll();
     const std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())));
     std::vector<X509Ptr> certificates;

@@ -5,8 +5,6 @@
 #include "platform/folderlisting.h"
 #include "platform/heldfolder.h"
 
-#include <cerrno>
-
 namespace update {
 
 namespace {
@@ -36,12 +34,12 @@ class Walk {
             HeldFolder folder;
             // Opened without following a link: a folder swapped for a link since it was seen
             // is removed as the link it now is.
-            const int error = place.parent.openSubFolder(place.name, false, folder);
-            if (error == ELOOP || error == ENOTDIR) {
+            const platform::SysError error = place.parent.openSubFolder(place.name, false, folder);
+            if (error.isNotAFolder()) {
                 (void)place.parent.removeFile(place.name);
                 return;
             }
-            if (error != 0)
+            if (error)
                 return; // cannot be listed: left as it is, its parents report it
             removeEntries(folder, place.path);
         }
@@ -54,7 +52,7 @@ class Walk {
         QString name;
         while (listing.next(name)) {
             HeldFolder::Entry entry;
-            if (folder.entryOf(name, entry) != 0)
+            if (folder.entryOf(name, entry))
                 continue;
             const Place child{folder, name, path + platform::sep() + name};
             if (entry.kind != HeldFolder::Kind::Folder)
@@ -67,10 +65,9 @@ class Walk {
     }
 
     void removeFolder(const Place& place) const {
-        if (const int error = place.parent.removeFolder(place.name))
+        if (const platform::SysError error = place.parent.removeFolder(place.name))
             window_.showMessageBox(QStringLiteral("CANT DELETE EMPTY DIRECTORY:") + place.path +
-                                   QLatin1Char(' ') +
-                                   withoutTrailingPunctuation(platform::systemErrorText(error)));
+                                   QLatin1Char(' ') + withoutTrailingPunctuation(error.text()));
     }
 
     ToolWindow& window_;
@@ -90,8 +87,7 @@ void DeleteDirectory(ToolWindow& window, const QString& Name) {
                                             : path.left(slash);
     HeldFolder parent;
     HeldFolder::Entry entry;
-    if (name.isEmpty() || HeldFolder::open(parentPath, parent) != 0 ||
-        parent.entryOf(name, entry) != 0)
+    if (name.isEmpty() || HeldFolder::open(parentPath, parent) || parent.entryOf(name, entry))
         return;
     if (entry.kind == HeldFolder::Kind::Link)
         (void)parent.removeFile(name); // the link goes, whatever it points to stays

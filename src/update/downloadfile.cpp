@@ -1,7 +1,6 @@
 #include "downloadfile.h"
 
-#include "common/failure.h"
-#include "platform/fileinfo.h"
+#include "common/filefailure.h"
 #include "platform/replacementfile.h"
 
 #include <QFile>
@@ -10,10 +9,6 @@
 #include <optional>
 
 namespace {
-
-Failure cannotCreate(const QString& dosya, const QString& reason) {
-    return Failure(QStringLiteral("Cannot create file \"%1\". %2").arg(dosya, reason));
-}
 
 Failure streamWriteError() {
     return Failure(QStringLiteral("Stream write error"));
@@ -29,21 +24,21 @@ class FileSink final : public BodySink {
         if (QFileInfo::exists(dosya)) {
             QFile probe(dosya);
             if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) {
-                refused_ = cannotCreate(dosya, probe.errorString());
+                refused_ = cannotCreateFile(dosya, probe.errorString());
                 return;
             }
         }
-        if (const int e = platform::ReplacementFile::create(dosya, file_))
-            refused_ = cannotCreate(dosya, platform::systemErrorText(e));
+        if (const platform::SysError e = platform::ReplacementFile::create(dosya, file_))
+            refused_ = cannotCreateFile(dosya, e.text());
     }
 
     void append(const char* data, qint64 size) override {
-        if (!refused_ && file_.write(data, size) != 0)
+        if (!refused_ && file_.write(data, size))
             throw streamWriteError();
     }
 
     void restart() override {
-        if (!refused_ && file_.truncate() != 0)
+        if (!refused_ && file_.truncate())
             throw streamWriteError();
     }
 
@@ -51,10 +46,10 @@ class FileSink final : public BodySink {
         if (refused_)
             throw *refused_;
         const bool installed = durability == Durability::Installed;
-        if (installed && file_.flush() != 0)
+        if (installed && file_.flush())
             throw streamWriteError();
-        if (const int e = file_.replace(installed))
-            throw cannotCreate(dosya_, platform::systemErrorText(e));
+        if (const platform::SysError e = file_.replace(installed))
+            throw cannotCreateFile(dosya_, e.text());
     }
 
   private:

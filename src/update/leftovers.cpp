@@ -30,13 +30,13 @@ QRegularExpression wholeFileTemporary(const QStringList& names) {
 
 bool isA(const HeldFolder& folder, const QString& name, HeldFolder::Kind kind) {
     HeldFolder::Entry entry;
-    return folder.entryOf(name, entry) == 0 && entry.kind == kind;
+    return !folder.entryOf(name, entry) && entry.kind == kind;
 }
 
 // Only a staging folder that holds nothing but its numbered files is ours to remove.
 void removeStagingFolder(const HeldFolder& folder, const QString& name) {
     HeldFolder staging;
-    if (folder.openSubFolder(name, false, staging) != 0)
+    if (folder.openSubFolder(name, false, staging))
         return;
     QStringList staged;
     platform::FolderListing listing(staging);
@@ -53,7 +53,7 @@ void removeStagingFolder(const HeldFolder& folder, const QString& name) {
 
 void removeFrom(const QString& path, const QRegularExpression& wholeFile) {
     HeldFolder folder;
-    if (HeldFolder::open(path, folder) != 0)
+    if (HeldFolder::open(path, folder))
         return;
     platform::FolderListing listing(folder);
     QString name;

@@ -1,7 +1,7 @@
 #include "packageverification.h"
 
 #include "common/failure.h"
-#include "platform/readfile.h"
+#include "inputfile.h"
 #include "releasetokens.h"
 
 #include <QByteArrayList>
@@ -100,7 +100,7 @@ bool verifyDetached(const QByteArray& signature, const QByteArray& message,
 }
 
 // BLAKE2b-512 of the whole file, read in blocks.
-QByteArray blake2b512(platform::ReadFile& file) {
+QByteArray blake2b512(InputFile& file) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
     std::vector<char> block(std::size_t{256} * 1024);
@@ -181,9 +181,9 @@ MinisignPublicKey parsePublicKey(const QString& text) {
 }
 
 SignedRelease VerifyPackage(const QString& packagePath, const QString& publicKey) {
-    platform::ReadFile package(packagePath);
+    InputFile package(packagePath);
     const QString signaturePath = packagePath + QStringLiteral(".minisig");
-    const QByteArray signatureFile = platform::ReadFile(signaturePath).readAll();
+    const QByteArray signatureFile = InputFile(signaturePath).readAll();
 
     const auto fail = [&](const QString& what) { failVerification(packagePath, what); };
     if (sodium_init() < 0)

@@ -1,7 +1,7 @@
 #include "rar5headers.h"
 
 #include "common/failure.h"
-#include "platform/readfile.h"
+#include "inputfile.h"
 
 #include <zlib.h>
 
@@ -109,7 +109,7 @@ Rar5EntryHeader readFileHeader(Cursor& c, quint64 extraSize) {
 
 class HeaderWalk {
   public:
-    explicit HeaderWalk(platform::ReadFile& file) : file_(file) {}
+    explicit HeaderWalk(InputFile& file) : file_(file) {}
 
     Rar5Headers run() {
         std::array<char, signature.size()> start{};
@@ -175,14 +175,14 @@ class HeaderWalk {
         result_.entries.push_back(std::move(entry));
     }
 
-    platform::ReadFile& file_;
+    InputFile& file_;
     Rar5Headers result_;
     bool done_ = false;
 };
 
 } // namespace
 
-Rar5Headers readRar5Headers(platform::ReadFile& file) {
+Rar5Headers readRar5Headers(InputFile& file) {
     try {
         return HeaderWalk(file).run();
     } catch (const Malformed& m) {

@@ -8,9 +8,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform {
-class ReadFile;
-}
+class InputFile;
 
 struct Rar5EntryHeader {
     QString name;
@@ -35,4 +33,4 @@ inline constexpr std::size_t maxRar5Entries = 100000;
 // else fails with "Cannot read "<path>". <reason>": a header that does not match its CRC, a
 // form this reader cannot take apart, limits above exceeded, or a file that ends before its
 // end-of-archive block.
-Rar5Headers readRar5Headers(platform::ReadFile& file);
+Rar5Headers readRar5Headers(InputFile& file);

@@ -1,6 +1,6 @@
 #include "socketerror.h"
 
-#include "platform/fileinfo.h"
+#include "platform/syserror.h"
 
 #include <boost/asio/error.hpp>
 #include <boost/asio/ssl/error.hpp>
@@ -66,7 +66,7 @@ QString socketErrorMessage(int winsockError) {
 QString socketErrorMessageForErrno(int error) {
     if (const int w = winsockErrorForErrno(error))
         return socketErrorMessage(w);
-    return formatted(error, platform::systemErrorText(error) + QLatin1Char('.'));
+    return formatted(error, platform::SysError(error).text() + QLatin1Char('.'));
 }
 
 QString closedGracefullyText() {

@@ -106,10 +106,9 @@ void Run::copy(Package& p, const QString& sourceName, const QString& destination
     if (!p.installable)
         return;
     const QString destination = here() + destinationName;
-    const platform::CopyResult r =
-        platform::copyFileReplacing(c_.values.UpdateDir + sourceName, destination);
-    if (!r)
-        p.notInstalled << QStringLiteral("%1 (%2)").arg(destination, r.reason);
+    if (const platform::SysError e =
+            platform::copyFileReplacing(c_.values.UpdateDir + sourceName, destination))
+        p.notInstalled << QStringLiteral("%1 (%2)").arg(destination, e.text());
 }
 
 void Run::reportNotInstalled(const Package& p) {
@@ -122,7 +121,7 @@ void Run::reportNotInstalled(const Package& p) {
 void Run::start() {
     update::removeLeftovers(here(), c_.wholeFileNames + QStringList{QLatin1String(packages::logo)});
     c_.host.DeleteDirectory(c_.values.UpdateDir);
-    platform::createFolder(c_.values.UpdateDir);
+    (void)platform::createFolder(c_.values.UpdateDir);
     messages();
     c_.Arch = CreateArchiveReader();
     c_.host.DownloadFile(c_.values.RootUrl + QLatin1String(packages::logo),

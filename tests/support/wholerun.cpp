@@ -1,10 +1,10 @@
 #include "wholerun.h"
 
 #include "common/failure.h"
-#include "platform/killtask.h"
 #include "platform/shellopen.h"
 #include "update/deletedirectory.h"
 #include "update/downloadfile.h"
+#include "update/killtask.h"
 #include "update/packages.h"
 #include "update/transferprogress.h"
 
@@ -81,7 +81,8 @@ void writeUpdateSet(const TempFolder& www, const MinisignKey& key, quint64 relea
     writePackage(www, key, packages::dll, libraries, release);
 }
 
-TestHost::TestHost(ToolWindow& window) : window_(window) {
+TestHost::TestHost(ToolWindow& window, QString programsFolder)
+    : window_(window), programsFolder_(std::move(programsFolder)) {
     bindTransferProgress(http_, window);
 }
 
@@ -96,7 +97,7 @@ void TestHost::setHttpSettings(const HttpSettings& settings) {
 
 qint32 TestHost::KillTask(const QString& exeFileName) {
     killed << exeFileName;
-    return platform::KillTask(exeFileName);
+    return update::KillTask(exeFileName, programsFolder_);
 }
 
 void TestHost::DeleteDirectory(const QString& Name) {
@@ -105,7 +106,7 @@ void TestHost::DeleteDirectory(const QString& Name) {
 
 void TestHost::startProgram(const QString& path) {
     started << path;
-    platform::shellOpen(path);
+    (void)platform::shellOpen(path);
 }
 
 Shop::Shop(bool withYazdir) {

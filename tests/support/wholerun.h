@@ -14,6 +14,7 @@
 #include "update/updatehost.h"
 #include "update/updaterun.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 #include <map>
@@ -43,7 +44,9 @@ void writeUpdateSet(const TempFolder& www, const MinisignKey& key,
 
 class TestHost : public UpdateHost {
   public:
-    explicit TestHost(ToolWindow& window);
+    // Only programs below programsFolder are ever terminated, so that another test run on this
+    // machine keeps its own running programs of the same names.
+    TestHost(ToolWindow& window, QString programsFolder);
     void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
                       Durability durability) override;
     qint32 KillTask(const QString& exeFileName) override;
@@ -55,6 +58,7 @@ class TestHost : public UpdateHost {
 
   private:
     ToolWindow& window_;
+    QString programsFolder_;
     HttpClient http_;
 };
 
@@ -96,7 +100,7 @@ struct RunFixture {
     Shop shop;
     CurrentFolder here{shop.dir.path()};
     RecordingWindow window;
-    TestHost host{window};
+    TestHost host{window, QFileInfo(shop.dir.path()).canonicalFilePath()};
     RunValues values;
     std::unique_ptr<I7zInArchive> Arch;
     UpdateRunContext context{window, host, values, Arch, {}, {}, {}};

@@ -1,8 +1,8 @@
 #include "outputcheck.h"
 
 #include "common/failure.h"
-#include "platform/readfile.h"
 #include "update/archivereader.h"
+#include "update/inputfile.h"
 #include "update/packageverification.h"
 
 #include <QDir>
@@ -28,8 +28,8 @@ QStringList filesBelow(const QString& folder) {
 } // namespace
 
 void compareFiles(const QString& expected, const QString& actual) {
-    platform::ReadFile a(expected);
-    platform::ReadFile b(actual);
+    InputFile a(expected);
+    InputFile b(actual);
     std::vector<char> blockA(std::size_t{1} << 20), blockB(blockA.size());
     for (;;) {
         const qint64 n = a.read(blockA.data(), qint64(blockA.size()));

@@ -1,6 +1,7 @@
 #include "minisignsecretkey.h"
 
 #include "common/failure.h"
+#include "common/filefailure.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -72,7 +73,7 @@ void decrypt(const QString& path, unsigned char* line, const std::string& passwo
 QByteArray readSecretLine(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+        throw cannotOpenFile(path, f.errorString());
     const QList<QByteArray> lines = f.readAll().split('\n');
     if (lines.size() < 2 || !lines[0].startsWith("untrusted comment:"))
         throw keyFailure(path, QStringLiteral("it is not a minisign secret key file"));

@@ -1,8 +1,8 @@
 #include "minisignsigner.h"
 
-#include "common/failure.h"
-#include "platform/readfile.h"
+#include "common/filefailure.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <sodium.h>
@@ -16,13 +16,21 @@ QByteArray bytesOf(const std::array<unsigned char, 64>& signature) {
 }
 
 std::array<unsigned char, crypto_generichash_BYTES_MAX> blake2b512(const QString& filePath) {
-    platform::ReadFile file(filePath);
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw cannotOpenFile(filePath, file.errorString());
     crypto_generichash_state state;
     crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
     std::vector<char> block(std::size_t{1} << 20);
-    while (const qint64 n = file.read(block.data(), qint64(block.size())))
+    for (;;) {
+        const qint64 n = file.read(block.data(), qint64(block.size()));
+        if (n < 0)
+            throw cannotReadFile(filePath, file.errorString());
+        if (n == 0)
+            break;
         crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(block.data()),
                                   std::size_t(n));
+    }
     std::array<unsigned char, crypto_generichash_BYTES_MAX> hash{};
     crypto_generichash_final(&state, hash.data(), hash.size());
     return hash;

@@ -1,0 +1,90 @@
+#include "replacementfile.h"
+
+#include "handle_win.h"
+#include "writeall.h"
+
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+namespace platform {
+
+void ReplacementFile::discard() noexcept {
+    fd_.reset();
+    if (!temporary_.isEmpty()) {
+        ::SetFileAttributesW(win::wide(temporary_), FILE_ATTRIBUTE_NORMAL); // read-only, maybe
+        ::DeleteFileW(win::wide(temporary_));
+    }
+    temporary_.clear();
+}
+
+SysError ReplacementFile::create(const QString& path, ReplacementFile& out) {
+    if (path.isEmpty())
+        return SysError::notFound();
+    const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    const QString folder = cut < 0 ? QString() : path.left(cut + 1);
+    for (int attempt = 0;; ++attempt) {
+        // One name pattern for every temporary file of ours, so that leftovers are recognised.
+        const QString temporary =
+            folder + QStringLiteral(".tvcopy-") +
+            QString::number(QRandomGenerator::global()->generate64(), 36).left(6);
+        win::UniqueHandle file(::CreateFileW(win::wide(temporary), GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ, nullptr, CREATE_NEW,
+                                             FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            if (::GetLastError() == ERROR_FILE_EXISTS && attempt < 100)
+                continue;
+            return SysError::last();
+        }
+        UniqueFd fd = win::descriptorOf(std::move(file), 0);
+        if (!fd.valid()) {
+            ::DeleteFileW(win::wide(temporary));
+            return SysError(ERROR_TOO_MANY_OPEN_FILES);
+        }
+        out = ReplacementFile();
+        out.fd_ = std::move(fd);
+        out.temporary_ = temporary;
+        out.target_ = path;
+        out.folder_ = folder;
+        return {};
+    }
+}
+
+SysError ReplacementFile::write(const char* data, qint64 size) {
+    return writeAll(fd_.get(), data, size);
+}
+
+SysError ReplacementFile::truncate() {
+    const HANDLE file = win::handleOf(fd_.get());
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN) || !::SetEndOfFile(file))
+        return SysError::last();
+    return {};
+}
+
+// Windows keeps no mode bits; a file without any write bit becomes read-only.
+SysError ReplacementFile::setMode(unsigned mode) {
+    FILE_BASIC_INFO info{}; // times left at zero stay as they are
+    info.FileAttributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
+    if (!::SetFileInformationByHandle(win::handleOf(fd_.get()), FileBasicInfo, &info, sizeof(info)))
+        return SysError::last();
+    return {};
+}
+
+SysError ReplacementFile::flush() {
+    return ::FlushFileBuffers(win::handleOf(fd_.get())) ? SysError() : SysError::last();
+}
+
+// The rename replaces the file in one step; with flushFolder it returns only once the
+// rename is on the disk (MOVEFILE_WRITE_THROUGH).
+SysError ReplacementFile::replace(bool flushFolder) {
+    if (const SysError e = fd_.close())
+        return e;
+    const DWORD flags = MOVEFILE_REPLACE_EXISTING | (flushFolder ? MOVEFILE_WRITE_THROUGH : 0);
+    if (!::MoveFileExW(win::wide(temporary_), win::wide(target_), flags))
+        return SysError::last();
+    temporary_.clear();
+    return {};
+}
+
+} // namespace platform

@@ -1,0 +1,24 @@
+#include "syserror.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+SysError SysError::last() {
+    return SysError(errno);
+}
+
+SysError SysError::notFound() {
+    return SysError(ENOENT);
+}
+
+QString SysError::text() const {
+    return QString::fromLocal8Bit(std::strerror(code_));
+}
+
+bool SysError::isNotAFolder() const {
+    return code_ == ELOOP || code_ == ENOTDIR;
+}
+
+} // namespace platform
