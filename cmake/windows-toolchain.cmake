@@ -20,7 +20,7 @@ set(TV_WINDOWS_DEPS "${TV_WINDOWS_DEPS}" CACHE PATH "Windows dependencies from s
 # try_compile projects see the cache variable through this.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES TV_WINDOWS_DEPS)
 
-foreach(lib libsodium libarchive qtbase)
+foreach(lib libsodium libarchive qtbase openssl)
   file(REAL_PATH "${TV_WINDOWS_DEPS}/${lib}" dir)
   list(APPEND CMAKE_FIND_ROOT_PATH "${dir}")
 endforeach()

@@ -2,6 +2,7 @@
 
 #include "cafile.h"
 #include "common/failure.h"
+#include "platform/rootcertificates.h"
 #include "socketerror.h"
 
 #include <boost/asio/error.hpp>
@@ -18,6 +19,22 @@ void trustOnly(SSL_CTX* context, const QString& caFile) {
     // Every certificate in the file is an anchor of its own, so that an intermediate or the
     // server's own certificate can be pinned as well as a root.
     X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(context), X509_V_FLAG_PARTIAL_CHAIN);
+}
+
+// The system's trusted roots: OpenSSL reads them itself on Linux; on Windows they come from
+// the system's store.
+bool trustSystemRoots(SSL_CTX* context) {
+    if (SSL_CTX_set_default_verify_paths(context) != 1)
+        return false;
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    for (const QByteArray& der : platform::systemRootCertificates()) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
+        const X509Ptr certificate(d2i_X509(nullptr, &bytes, der.size()));
+        if (certificate)
+            X509_STORE_add_cert(store, certificate.get()); // a duplicate is refused, harmlessly
+    }
+    ERR_clear_error();
+    return true;
 }
 
 QString tlsReason(const boost::system::error_code& ec) {
@@ -37,7 +54,7 @@ SslCtxPtr newClientContext(const QString& caFile) {
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     if (!caFile.isEmpty())
         trustOnly(context.get(), caFile);
-    else if (SSL_CTX_set_default_verify_paths(context.get()) != 1)
+    else if (!trustSystemRoots(context.get()))
         throw Failure(QStringLiteral("The system's trusted certificates cannot be read"));
     return context;
 }

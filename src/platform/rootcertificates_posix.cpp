@@ -1,0 +1,9 @@
+#include "rootcertificates.h"
+
+namespace platform {
+
+std::vector<QByteArray> systemRootCertificates() {
+    return {};
+}
+
+} // namespace platform
