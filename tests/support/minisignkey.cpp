@@ -1,33 +1,25 @@
 #include "minisignkey.h"
 
-#include "files.h"
+#include "signing/minisignsigner.h"
 
-#include <QProcess>
+#include <QDateTime>
+#include <QFileInfo>
 
 namespace {
-void runMinisign(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/minisign"), args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        qFatal("minisign %s failed: %s", qPrintable(args.join(QLatin1Char(' '))),
-               p.readAllStandardError().constData());
+
+// What "minisign -S" writes when it is given no trusted comment.
+QString minisignsOwnComment(const QString& file) {
+    return QStringLiteral("timestamp:%1\tfile:%2\thashed")
+        .arg(QDateTime::currentSecsSinceEpoch())
+        .arg(QFileInfo(file).fileName());
 }
+
 } // namespace
 
-MinisignKey::MinisignKey() {
-    runMinisign({"-G", "-W", "-p", publicKeyFile(), "-s", secretKeyFile()});
-    publicKey_ = QString::fromLatin1(readWholeFile(publicKeyFile()))
-                     .split(QLatin1Char('\n'))
-                     .value(1)
-                     .trimmed();
-    if (publicKey_.isEmpty())
-        qFatal("cannot read %s", qPrintable(publicKeyFile()));
+MinisignKey::MinisignKey() : key_(MinisignSecretKey::generate()) {
+    key_.write(secretKeyFile(), publicKeyFile());
 }
 
 void MinisignKey::sign(const QString& file, const QString& trustedComment) const {
-    QStringList args{"-S", "-s", secretKeyFile(), "-m", file};
-    if (!trustedComment.isEmpty())
-        args << "-t" << trustedComment;
-    runMinisign(args);
+    signFile(key_, file, trustedComment.isEmpty() ? minisignsOwnComment(file) : trustedComment);
 }

@@ -1,5 +1,8 @@
 #pragma once
-// A minisign key pair made by the real minisign command, for signing test packages.
+// A minisign key pair for signing test packages, made and used with libsodium in minisign's
+// own formats, so that a test needs no minisign command.
+
+#include "signing/minisignsecretkey.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -8,7 +11,7 @@ class MinisignKey {
   public:
     MinisignKey(); // a new key pair without a password
     // The base64 line of the public key, as tvayarlar.toml holds it.
-    QString publicKey() const { return publicKey_; }
+    QString publicKey() const { return key_.publicKeyText(); }
     // The minisign secret key file.
     QString secretKeyFile() const { return dir_.filePath(QStringLiteral("key.key")); }
     QString publicKeyFile() const { return dir_.filePath(QStringLiteral("key.pub")); }
@@ -17,5 +20,5 @@ class MinisignKey {
 
   private:
     QTemporaryDir dir_;
-    QString publicKey_;
+    MinisignSecretKey key_;
 };
