@@ -22,7 +22,7 @@ struct Run {
 
 Run runConfig(const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
-    p.start(QStringLiteral(TV_BINARY_DIR "/tools/config/tvayarlar-config"), args);
+    p.start(QStringLiteral(TV_BINARY_DIR "/tools/config/tvayarlar-config" TV_EXE), args);
     p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(60000))

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString tool = QStringLiteral(TV_BINARY_DIR "/tools/publish/tvayarlar-publish");
+const QString tool = QStringLiteral(TV_BINARY_DIR "/tools/publish/tvayarlar-publish" TV_EXE);
 const QStringList libraries{"fbclient.dll", "gds32.dll",   "libcrypto-1_1.dll", "libeay32.dll",
                             "libmysql.dll", "libssh2.dll", "libssl-1_1.dll",    "midas.dll",
                             "ssleay.dll",   "ssleay32.dll"};

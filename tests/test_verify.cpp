@@ -421,7 +421,7 @@ void TestVerify::demoUpdateSet_data() {
 void TestVerify::demoUpdateSet() {
     QFETCH(QString, package);
     QFETCH(QStringList, files);
-    const QString tool = QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set");
+    const QString tool = QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set" TV_EXE);
     QVERIFY2(QFile::exists(tool), "build the target tvayarlar-make-update-set first");
     if (!demoSet_.exists("2026")) {
         QProcess make;

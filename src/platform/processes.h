@@ -32,6 +32,8 @@ class HeldProcess {
     [[nodiscard]] QString image() const;
     // Ends it at once (SIGKILL; TerminateProcess on Windows).
     SysError terminate() const;
+    // It has ended (its parent may not have collected it yet).
+    [[nodiscard]] bool hasEnded() const;
 
   private:
     friend void awaitEnd(std::vector<HeldProcess>& processes, std::chrono::milliseconds limit);

@@ -107,6 +107,11 @@ SysError HeldProcess::terminate() const {
                                                                        : SysError::last();
 }
 
+bool HeldProcess::hasEnded() const {
+    pollfd fd{pidfd_.get(), POLLIN, 0};
+    return ::poll(&fd, 1, 0) == 1;
+}
+
 void awaitEnd(std::vector<HeldProcess>& processes, std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + limit;

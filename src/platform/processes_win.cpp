@@ -54,6 +54,10 @@ SysError HeldProcess::terminate() const {
     return ::TerminateProcess(handle_.get(), 1) ? SysError() : SysError::last();
 }
 
+bool HeldProcess::hasEnded() const {
+    return ::WaitForSingleObject(handle_.get(), 0) == WAIT_OBJECT_0;
+}
+
 void awaitEnd(std::vector<HeldProcess>& processes, std::chrono::milliseconds limit) {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + limit;

@@ -4,21 +4,51 @@
 // TVTEST_MARKERS (or the current folder), then idles until it is killed. Bytes appended to a
 // copy mark it as old or new without changing what it does.
 
-#include <climits>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <unistd.h>
+#include <thread>
 
-int main() {
+#ifdef _WIN32
+#include <process.h>
+#include <windows.h>
+#else
+#include <climits>
+#include <unistd.h>
+#endif
+
+namespace {
+
+std::string ownFileName() {
+#ifdef _WIN32
+    char exe[MAX_PATH] = {};
+    const DWORD n = ::GetModuleFileNameA(nullptr, exe, sizeof exe);
+    std::string path = n > 0 ? std::string(exe, n) : std::string("unknown");
+    return path.substr(path.find_last_of("\\/") + 1);
+#else
     char exe[PATH_MAX] = {};
     const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string name = n > 0 ? std::string(exe, std::size_t(n)) : std::string("unknown");
-    name = name.substr(name.rfind('/') + 1);
+    std::string path = n > 0 ? std::string(exe, std::size_t(n)) : std::string("unknown");
+    return path.substr(path.rfind('/') + 1);
+#endif
+}
+
+long ownId() {
+#ifdef _WIN32
+    return ::_getpid();
+#else
+    return ::getpid();
+#endif
+}
+
+} // namespace
+
+int main() {
     const char* folder = std::getenv("TVTEST_MARKERS");
-    std::ofstream(std::string(folder != nullptr ? folder : ".") + "/" + name, std::ios::app)
-        << ::getpid() << '\n';
-    for (int i = 0; i < 600; ++i)
-        ::sleep(1);
+    std::ofstream(std::string(folder != nullptr ? folder : ".") + "/" + ownFileName(),
+                  std::ios::app)
+        << ownId() << '\n';
+    std::this_thread::sleep_for(std::chrono::minutes(10));
     return 0;
 }

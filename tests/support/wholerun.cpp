@@ -1,6 +1,7 @@
 #include "wholerun.h"
 
 #include "common/failure.h"
+#include "platform/processes.h"
 #include "platform/shellopen.h"
 #include "update/deletedirectory.h"
 #include "update/downloadfile.h"
@@ -14,11 +15,9 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <csignal>
-
 namespace {
 
-const QString programPath = QStringLiteral(TV_BINARY_DIR "/tests/tvtest-program");
+const QString programPath = QStringLiteral(TV_TEST_PROGRAM);
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -133,12 +132,14 @@ Shop::Shop(bool withYazdir) {
 
 Shop::~Shop() {
     // Programs that the runs started again run detached; the marks name them.
+    const QString here = QDir::fromNativeSeparators(QFileInfo(dir.path()).canonicalFilePath());
     for (const QString& name : programNames())
-        for (qint64 pid : startedPids(name))
-            if (processAlive(pid) && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid))
-                                         .symLinkTarget()
-                                         .startsWith(dir.path()))
-                ::kill(pid_t(pid), SIGKILL);
+        for (qint64 pid : startedPids(name)) {
+            platform::HeldProcess p;
+            if (!platform::HeldProcess::open(pid, p) &&
+                QDir::fromNativeSeparators(p.image()).startsWith(here, Qt::CaseInsensitive))
+                (void)p.terminate();
+        }
     for (auto& [name, p] : running_) {
         p->kill();
         p->waitForFinished(5000);
@@ -170,12 +171,10 @@ std::map<QString, QByteArray> Shop::files() const {
     return out;
 }
 
+// A killed process that its parent has not yet collected is gone all the same.
 bool processAlive(qint64 pid) {
-    if (pid <= 0 || ::kill(pid_t(pid), 0) != 0)
-        return false;
-    // A killed process that its parent has not yet reaped is gone all the same.
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    return stat.open(QIODevice::ReadOnly) && !stat.readAll().contains(") Z ");
+    platform::HeldProcess p;
+    return pid > 0 && !platform::HeldProcess::open(pid, p) && !p.hasEnded();
 }
 
 RunFixture::RunFixture(const MinisignKey& key, bool withYazdir, const QString& serverHost)
