@@ -20,7 +20,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#ifndef _WIN32
 #include <sys/ioctl.h>
+#endif
 #include <thread>
 
 namespace asio = boost::asio;
@@ -100,6 +102,22 @@ asio::awaitable<void> closeInOrder(asio::ssl::stream<tcp::socket>& stream) {
     stream.next_layer().shutdown(tcp::socket::shutdown_receive, ec);
     co_await stream.async_shutdown(asio::redirect_error(asio::use_awaitable, ec));
     stream.next_layer().shutdown(tcp::socket::shutdown_both, ec);
+}
+
+// A reset drops what the client has not acknowledged yet, so it waits for that to be none.
+// Windows tells no such count; on loopback a short wait lets the bytes arrive.
+asio::awaitable<void> awaitAcknowledged(asio::io_context& ioc, tcp::socket& socket) {
+#ifdef _WIN32
+    (void)socket;
+    asio::steady_timer timer(ioc, std::chrono::milliseconds(50));
+    co_await timer.async_wait(asio::use_awaitable);
+#else
+    int unacknowledged = 0;
+    while (::ioctl(socket.native_handle(), SIOCOUTQ, &unacknowledged) == 0 && unacknowledged > 0) {
+        asio::steady_timer timer(ioc, std::chrono::milliseconds(5));
+        co_await timer.async_wait(asio::use_awaitable);
+    }
+#endif
 }
 
 } // namespace
@@ -224,13 +242,7 @@ asio::awaitable<bool> ScriptedHttpServer::State::play(Stream& stream, const Scri
             if (end == ScriptedReply::End::Close) {
                 co_await closeInOrder(stream);
             } else if (end == ScriptedReply::End::Reset) {
-                // A reset drops what the client has not acknowledged yet.
-                int unacknowledged = 0;
-                while (::ioctl(socket.native_handle(), SIOCOUTQ, &unacknowledged) == 0 &&
-                       unacknowledged > 0) {
-                    asio::steady_timer timer(ioc, std::chrono::milliseconds(5));
-                    co_await timer.async_wait(asio::use_awaitable);
-                }
+                co_await awaitAcknowledged(ioc, socket);
                 socket.set_option(asio::socket_base::linger(true, 0), ignored);
             } else {
                 std::array<char, 4096> sink{};
