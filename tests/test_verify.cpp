@@ -1,4 +1,4 @@
-// Package verification against signatures made by the real minisign command.
+// Package verification against signatures in minisign's formats, both kinds.
 
 #include "support/files.h"
 #include "support/minisignkey.h"
@@ -18,19 +18,6 @@
 #include <sodium.h>
 
 namespace {
-
-const QString minisignCommand = QStringLiteral("/usr/bin/minisign");
-
-// MinisignKey makes only the prehashed form; the legacy one is made here.
-bool runMinisign(const QStringList& args) {
-    QProcess p;
-    p.start(minisignCommand, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        qWarning() << "minisign" << args << "failed:" << p.readAllStandardError();
-        return false;
-    }
-    return true;
-}
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -95,14 +82,8 @@ void TestVerify::initTestCase() {
 
 void TestVerify::sign(const QString& folder, const QString& name, const QString& comment,
                       bool legacy) const {
-    if (!legacy) {
-        publisher_.sign(folder + "/" + name, comment);
-        return;
-    }
-    QStringList args{"-S", "-l", "-s", publisher_.secretKeyFile(), "-m", folder + "/" + name};
-    if (!comment.isEmpty())
-        args << "-t" << comment;
-    QVERIFY(runMinisign(args));
+    publisher_.sign(folder + "/" + name, comment,
+                    legacy ? SignatureKind::Legacy : SignatureKind::Prehashed);
 }
 
 QString TestVerify::package(const QString& folder, const QString& name, const QString& comment,
@@ -135,7 +116,7 @@ void TestVerify::verification_data() {
     QTest::newRow("legacy Ed signature") << Prepare([this](const QString& dir) {
         const QString name = package(dir, "tavlin.rar", "file:tavlin.rar release:7", true);
         const QByteArray line = readWholeFile(dir + "/tavlin.rar.minisig").split('\n').value(1);
-        require(QByteArray::fromBase64(line).startsWith("Ed"), "minisign -l signs with Ed");
+        require(QByteArray::fromBase64(line).startsWith("Ed"), "a legacy signature is Ed");
         return name;
     }) << "publisher"
                                          << "" << false << none;
@@ -225,7 +206,7 @@ void TestVerify::verification_data() {
         const QString name = package(dir, "tavlin.rar", "file:tavlin.rar release:7");
         QByteArray line =
             QByteArray::fromBase64(readWholeFile(dir + "/tavlin.rar.minisig").split('\n').value(1));
-        require(line.startsWith("ED"), "minisign signs with ED by default");
+        require(line.startsWith("ED"), "a signature is ED by default");
         line[1] = 'd';
         replaceLine(dir + "/tavlin.rar.minisig", 1, line.toBase64());
         return name;
@@ -421,7 +402,8 @@ void TestVerify::demoUpdateSet_data() {
 void TestVerify::demoUpdateSet() {
     QFETCH(QString, package);
     QFETCH(QStringList, files);
-    const QString tool = QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set" TV_EXE);
+    const QString tool =
+        QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set" TV_EXE);
     QVERIFY2(QFile::exists(tool), "build the target tvayarlar-make-update-set first");
     if (!demoSet_.exists("2026")) {
         QProcess make;

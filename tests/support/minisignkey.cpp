@@ -1,7 +1,5 @@
 #include "minisignkey.h"
 
-#include "signing/minisignsigner.h"
-
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -20,6 +18,8 @@ MinisignKey::MinisignKey() : key_(MinisignSecretKey::generate()) {
     key_.write(secretKeyFile(), publicKeyFile());
 }
 
-void MinisignKey::sign(const QString& file, const QString& trustedComment) const {
-    signFile(key_, file, trustedComment.isEmpty() ? minisignsOwnComment(file) : trustedComment);
+void MinisignKey::sign(const QString& file, const QString& trustedComment,
+                       SignatureKind kind) const {
+    signFile(key_, file, trustedComment.isEmpty() ? minisignsOwnComment(file) : trustedComment,
+             kind);
 }

@@ -3,6 +3,7 @@
 // own formats, so that a test needs no minisign command.
 
 #include "signing/minisignsecretkey.h"
+#include "signing/minisignsigner.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -16,7 +17,8 @@ class MinisignKey {
     QString secretKeyFile() const { return dir_.filePath(QStringLiteral("key.key")); }
     QString publicKeyFile() const { return dir_.filePath(QStringLiteral("key.pub")); }
     // Writes file + ".minisig" with the trusted comment given (minisign's own when empty).
-    void sign(const QString& file, const QString& trustedComment) const;
+    void sign(const QString& file, const QString& trustedComment,
+              SignatureKind kind = SignatureKind::Prehashed) const;
 
   private:
     QTemporaryDir dir_;

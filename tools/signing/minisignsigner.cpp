@@ -36,14 +36,30 @@ std::array<unsigned char, crypto_generichash_BYTES_MAX> blake2b512(const QString
     return hash;
 }
 
+std::array<unsigned char, 64>
+signHash(const MinisignSecretKey& key,
+         const std::array<unsigned char, crypto_generichash_BYTES_MAX>& hash) {
+    return key.sign(hash.data(), hash.size());
+}
+
+std::array<unsigned char, 64> signBytes(const MinisignSecretKey& key, const QString& filePath) {
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw cannotOpenFile(filePath, file.errorString());
+    const QByteArray bytes = file.readAll();
+    return key.sign(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                    std::size_t(bytes.size()));
+}
+
 } // namespace
 
 QByteArray minisignSignature(const MinisignSecretKey& key, const QString& filePath,
-                             const QString& trustedComment) {
+                             const QString& trustedComment, SignatureKind kind) {
     if (trustedComment.contains(QLatin1Char('\n')) || trustedComment.contains(QLatin1Char('\r')))
         throw Failure(QStringLiteral("A trusted comment must be one line"));
-    const auto hash = blake2b512(filePath);
-    const QByteArray signature = bytesOf(key.sign(hash.data(), hash.size()));
+    const bool prehashed = kind == SignatureKind::Prehashed;
+    const QByteArray signature =
+        bytesOf(prehashed ? signHash(key, blake2b512(filePath)) : signBytes(key, filePath));
     const QByteArray comment = trustedComment.toUtf8();
     const QByteArray signed_ = signature + comment;
     const QByteArray global = bytesOf(key.sign(
@@ -51,13 +67,13 @@ QByteArray minisignSignature(const MinisignSecretKey& key, const QString& filePa
     const QByteArray keyId(reinterpret_cast<const char*>(key.keyId().data()),
                            qsizetype(key.keyId().size()));
     return "untrusted comment: signature from minisign secret key\n" +
-           (QByteArray("ED") + keyId + signature).toBase64() + "\ntrusted comment: " + comment +
-           "\n" + global.toBase64() + "\n";
+           (QByteArray(prehashed ? "ED" : "Ed") + keyId + signature).toBase64() +
+           "\ntrusted comment: " + comment + "\n" + global.toBase64() + "\n";
 }
 
-void signFile(const MinisignSecretKey& key, const QString& filePath,
-              const QString& trustedComment) {
-    const QByteArray text = minisignSignature(key, filePath, trustedComment);
+void signFile(const MinisignSecretKey& key, const QString& filePath, const QString& trustedComment,
+              SignatureKind kind) {
+    const QByteArray text = minisignSignature(key, filePath, trustedComment, kind);
     const QString path = filePath + QStringLiteral(".minisig");
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
