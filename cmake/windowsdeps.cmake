@@ -1,3 +1,7 @@
+# Under wine the build machine's root is the drive Z:; a path handed to a Windows program
+# without a drive would be taken on its current drive.
+set(TV_HOST_DRIVE "Z:")
+
 # The Windows build's stand-ins for the targets that Debian's CMake and pkg-config files give
 # the Linux build. Header-only libraries come from the host's /usr/include through folders that
 # hold only them, so that no Linux header is seen.
@@ -16,8 +20,8 @@ target_compile_definitions(Boost::headers INTERFACE _WIN32_WINNT=0x0A00 WIN32_LE
                                                     NOMINMAX)
 target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)
 
-tv_host_headers(PkgConfig::TOMLPP toml++)
-target_compile_definitions(PkgConfig::TOMLPP INTERFACE TOML_HEADER_ONLY=1)
+tv_host_headers(tomlplusplus::tomlplusplus toml++)
+target_compile_definitions(tomlplusplus::tomlplusplus INTERFACE TOML_HEADER_ONLY=1)
 
 function(tv_static_library target header library)
   find_path(${target}_INCLUDE ${header} REQUIRED NO_CACHE)
@@ -27,6 +31,8 @@ function(tv_static_library target header library)
                                              INTERFACE_INCLUDE_DIRECTORIES ${${target}_INCLUDE})
 endfunction()
 
+# zlib goes into the programs themselves, so that no zlib1.dll has to ship.
+set(ZLIB_USE_STATIC_LIBS ON)
 find_package(ZLIB REQUIRED)
 tv_static_library(PkgConfig::LIBARCHIVE archive.h libarchive.a)
 target_compile_definitions(PkgConfig::LIBARCHIVE INTERFACE LIBARCHIVE_STATIC)

@@ -1,5 +1,7 @@
 // Removal of a folder tree: links are not followed, files that cannot go stay in silence,
 // and every folder that cannot be removed is reported, innermost first.
+// Only on Linux: the cases are symbolic links, FIFOs and folders made unwritable by POSIX mode
+// bits.
 
 #include "platform/fileinfo.h"
 #include "platform/syserror.h"

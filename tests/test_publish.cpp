@@ -149,6 +149,9 @@ void TestPublish::relativeFolders() {
 }
 
 void TestPublish::passwordFromStandardInput() {
+#ifdef _WIN32
+    QSKIP("the key with a password is made by the minisign command, a Linux program");
+#endif
     if (!QFile::exists("/usr/bin/minisign"))
         QSKIP("the minisign command makes the key with a password");
     TempFolder in, out, keys;

@@ -1,5 +1,6 @@
 // Signing through libsodium in minisign's formats: keys made by the real minisign command
 // (with and without a password) and by us, signatures that the real "minisign -V" accepts.
+// Only on Linux: every case checks against the minisign command, which is a Linux program here.
 
 #include "common/failure.h"
 #include "signing/minisignsecretkey.h"

@@ -1,6 +1,7 @@
 // Whole installation runs against a real HTTP server serving a signed update set, with real
 // running programs to terminate and real files to install.
 
+#include "support/files.h"
 #include "support/scriptedhttpserver.h"
 #include "support/testcertificates.h"
 #include "support/wholerun.h"
@@ -14,8 +15,6 @@
 #include <QTest>
 
 #include <functional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,8 +63,7 @@ void flipByteOf(const TempFolder& www, const QString& package) {
 }
 
 void makeLink(const QString& target, const QString& link) {
-    QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData()) ==
-            0);
+    QVERIFY2(makeSymLink(target, link), qPrintable(link));
 }
 
 struct Scenario {

@@ -227,10 +227,13 @@ SysError HeldFolder::moveTo(const QString& name, const HeldFolder& to,
     rename->RootDirectory = handleOf(to.fd_);
     rename->FileNameLength = nameBytes;
     std::copy_n(win::wide(newName), newName.size(), rename->FileName);
-    if (!::SetFileInformationByHandle(source.get(), FileRenameInfo, rename,
-                                      static_cast<DWORD>(buffer.size())))
-        return SysError::last();
-    return {};
+    // The native call takes the new name as it stands, relative to RootDirectory; the
+    // SetFileInformationByHandle of wine reads it as a path of the current folder instead.
+    IO_STATUS_BLOCK status{};
+    constexpr auto fileRenameInformation = static_cast<FILE_INFORMATION_CLASS>(10);
+    const NTSTATUS result = ::NtSetInformationFile(
+        source.get(), &status, rename, static_cast<ULONG>(buffer.size()), fileRenameInformation);
+    return result < 0 ? errorOf(::RtlNtStatusToDosError(result)) : SysError();
 }
 
 SysError HeldFolder::flushFile(const QString& name) const {

@@ -2,6 +2,9 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
 
 #include <sys/stat.h>
 
@@ -26,6 +29,22 @@ QStringList treeBelow(const QString& root, QDir::Filters filters) {
         found << base.relativeFilePath(it.next());
     found.sort();
     return found;
+}
+
+bool makeSymLink(const QString& target, const QString& link) {
+    const auto native = [](const QString& path) {
+#ifdef _WIN32
+        return std::filesystem::path(path.toStdWString());
+#else
+        return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+    };
+    std::error_code error;
+    if (QFileInfo(target).isDir())
+        std::filesystem::create_directory_symlink(native(target), native(link), error);
+    else
+        std::filesystem::create_symlink(native(target), native(link), error);
+    return !error;
 }
 
 void setMode(const QString& path, mode_t mode) {

@@ -18,5 +18,9 @@ QStringList folderEntries(const QString& folder);
 // included; links are listed, not followed.
 QStringList treeBelow(const QString& root, QDir::Filters filters = QDir::AllEntries);
 
+// Makes link a symbolic link to target (a folder link when target is a folder); false when
+// the system refuses.
+bool makeSymLink(const QString& target, const QString& link);
+
 // Sets a path's permission bits; a test cannot go on when that fails.
 void setMode(const QString& path, mode_t mode);

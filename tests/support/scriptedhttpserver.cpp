@@ -16,14 +16,15 @@
 
 #include <array>
 #include <deque>
-#include <linux/sockios.h>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+
 #ifndef _WIN32
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #endif
-#include <thread>
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;

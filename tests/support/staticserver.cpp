@@ -1,43 +1,103 @@
 #include "staticserver.h"
 
-#include <QRegularExpression>
+#include <QDir>
+#include <QFile>
+#include <QUrl>
 
-StaticServer::StaticServer(const QString& root) {
-    process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start(QStringLiteral("python3"),
-                   {"-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", root});
-    if (!process_.waitForStarted(10000))
-        qFatal("python3 http.server did not start");
-    const QRegularExpression served(QStringLiteral("port (\\d+)"));
-    QString out;
-    while (port_ == 0) {
-        if (!process_.waitForReadyRead(15000))
-            qFatal("python3 http.server did not say its port: %s", qPrintable(out));
-        out += QString::fromUtf8(process_.readAllStandardOutput());
-        const auto m = served.match(out);
-        if (m.hasMatch())
-            port_ = quint16(m.captured(1).toUInt());
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+struct StaticServer::State {
+    explicit State(QString folder) : root(std::move(folder)) {}
+
+    QString root;
+    asio::io_context ioc;
+    tcp::acceptor acceptor{ioc};
+    std::thread thread;
+    quint16 port = 0;
+    mutable std::mutex mutex;
+    QStringList requests;
+
+    asio::awaitable<void> acceptLoop() {
+        for (;;) {
+            tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
+            asio::co_spawn(ioc, serve(std::move(socket)), asio::detached);
+        }
     }
-    process_.setReadChannel(QProcess::StandardError);
+
+    // A client that goes away early ends only its own connection.
+    asio::awaitable<void> serve(tcp::socket socket) {
+        try {
+            std::string head;
+            co_await asio::async_read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n",
+                                            asio::use_awaitable);
+            const QList<QByteArray> words =
+                QByteArray::fromStdString(head.substr(0, head.find("\r\n"))).split(' ');
+            {
+                const std::lock_guard lock(mutex);
+                requests << QString::fromLatin1(words.value(1));
+            }
+            const QByteArray reply = replyFor(words.value(0), words.value(1));
+            co_await asio::async_write(socket,
+                                       asio::buffer(reply.constData(), std::size_t(reply.size())),
+                                       asio::use_awaitable);
+        } catch (const boost::system::system_error&) {
+        }
+        boost::system::error_code ignored;
+        socket.shutdown(tcp::socket::shutdown_send, ignored);
+        socket.close(ignored);
+    }
+
+    // A file below the root, or 404; nothing outside the root is ever served.
+    QByteArray replyFor(const QByteArray& method, const QByteArray& target) const {
+        const QString path = QUrl::fromPercentEncoding(target.split('?').value(0));
+        const QString clean = QDir::cleanPath(path);
+        QFile file(root + clean);
+        if (method != "GET" || !clean.startsWith(u'/') || clean.contains(QStringLiteral("/..")) ||
+            !file.open(QIODevice::ReadOnly))
+            return "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        const QByteArray body = file.readAll();
+        return "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+               QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+};
+
+StaticServer::StaticServer(const QString& root) : state_(std::make_unique<State>(root)) {
+    const tcp::endpoint local(asio::ip::make_address_v4("127.0.0.1"), 0);
+    state_->acceptor.open(local.protocol());
+    state_->acceptor.bind(local);
+    state_->acceptor.listen();
+    state_->port = state_->acceptor.local_endpoint().port();
+    asio::co_spawn(state_->ioc, state_->acceptLoop(), asio::detached);
+    state_->thread = std::thread([s = state_.get()] { s->ioc.run(); });
 }
 
 StaticServer::~StaticServer() {
-    process_.kill();
-    process_.waitForFinished(5000);
+    state_->ioc.stop();
+    state_->thread.join();
+}
+
+quint16 StaticServer::port() const {
+    return state_->port;
 }
 
 QString StaticServer::rootUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(port_);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(state_->port);
 }
 
-QStringList StaticServer::requests() {
-    // The server logs each request as it answers it; take in what has been written so far.
-    while (process_.waitForReadyRead(200))
-        log_ += QString::fromUtf8(process_.readAllStandardError());
-    log_ += QString::fromUtf8(process_.readAllStandardError());
-    QStringList paths;
-    static const QRegularExpression request(QStringLiteral("\"GET (\\S+) HTTP/1\\.\\d\""));
-    for (auto it = request.globalMatch(log_); it.hasNext();)
-        paths << it.next().captured(1);
-    return paths;
+QStringList StaticServer::requests() const {
+    const std::lock_guard lock(state_->mutex);
+    return state_->requests;
 }

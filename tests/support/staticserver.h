@@ -1,10 +1,11 @@
 #pragma once
-// A plain static HTTP server on 127.0.0.1 (Python's http.server) serving one folder, with the
-// paths of the requests it answered.
+// A plain static HTTP server on 127.0.0.1 serving the files of one folder, with the paths of
+// the requests it answered. Every reply closes its connection, as a simple server's does.
 
-#include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class StaticServer {
   public:
@@ -13,13 +14,12 @@ class StaticServer {
     StaticServer(const StaticServer&) = delete;
     StaticServer& operator=(const StaticServer&) = delete;
 
-    quint16 port() const { return port_; }
+    quint16 port() const;
     QString rootUrl() const; // "http://127.0.0.1:PORT/"
     // Paths requested so far, in order, such as "/2026/tavlin.rar".
-    QStringList requests();
+    QStringList requests() const;
 
   private:
-    QProcess process_;
-    quint16 port_ = 0;
-    QString log_;
+    struct State;
+    std::unique_ptr<State> state_;
 };

@@ -121,6 +121,7 @@ Shop::Shop(bool withYazdir) {
         p->start(dir.file(name), {});
         if (!p->waitForStarted(5000))
             qFatal("cannot start %s", qPrintable(name));
+        originalPids_[name] = p->processId();
         running_[name] = std::move(p);
     }
     for (const QString& lib : libraryNames())
@@ -155,8 +156,8 @@ QList<qint64> Shop::startedPids(const QString& name) const {
 }
 
 qint64 Shop::originalPid(const QString& name) const {
-    const auto it = running_.find(name);
-    return it == running_.end() ? 0 : it->second->processId();
+    const auto it = originalPids_.find(name);
+    return it == originalPids_.end() ? 0 : it->second;
 }
 
 std::map<QString, QByteArray> Shop::files() const {

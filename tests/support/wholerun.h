@@ -81,6 +81,7 @@ class Shop {
 
   private:
     std::map<QString, std::unique_ptr<QProcess>> running_;
+    std::map<QString, qint64> originalPids_; // kept after the process has ended
 };
 
 bool processAlive(qint64 pid);

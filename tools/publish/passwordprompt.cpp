@@ -4,10 +4,49 @@
 
 #include <cstdio>
 #include <iostream>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#else
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 namespace {
+
+#ifdef _WIN32
+bool inputIsTerminal() {
+    return _isatty(_fileno(stdin)) != 0;
+}
+
+// Echo is off while it lives.
+class EchoOff {
+  public:
+    EchoOff()
+        : console_(::GetStdHandle(STD_INPUT_HANDLE)),
+          active_(::GetConsoleMode(console_, &saved_) != 0) {
+        if (active_)
+            ::SetConsoleMode(console_, saved_ & ~DWORD(ENABLE_ECHO_INPUT));
+    }
+    ~EchoOff() {
+        if (!active_)
+            return;
+        ::SetConsoleMode(console_, saved_);
+        std::fputc('\n', stderr); // the Enter that was not echoed
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+
+  private:
+    HANDLE console_;
+    DWORD saved_ = 0;
+    bool active_;
+};
+#else
+bool inputIsTerminal() {
+    return isatty(STDIN_FILENO) == 1;
+}
 
 // Echo is off while it lives.
 class EchoOff {
@@ -31,13 +70,14 @@ class EchoOff {
     termios saved_{};
     bool active_;
 };
+#endif
 
 } // namespace
 
 std::string askPassword(const char* prompt) {
     std::string password;
     bool read = false;
-    if (isatty(STDIN_FILENO) == 1) {
+    if (inputIsTerminal()) {
         std::fputs(prompt, stderr);
         std::fflush(stderr);
         EchoOff quiet;
