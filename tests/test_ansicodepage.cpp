@@ -1,11 +1,48 @@
-// Our own Windows-1254 table against the system's converter, and the one-"?" rule for every
-// character the code page cannot hold.
+// Our own Windows-1254 table against the system's converter (Qt's on Linux, the system's own
+// code page 1254 on Windows), and the one-"?" rule for every character the code page cannot hold.
 
 #include "settings/ansicodepage.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTest>
+
+#include <array>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+#ifdef _WIN32
+QString systemDecode(const QByteArray& bytes) {
+    std::array<wchar_t, 8> out{};
+    const int n = ::MultiByteToWideChar(1254, 0, bytes.constData(), int(bytes.size()), out.data(),
+                                        int(out.size()));
+    return QString::fromWCharArray(out.data(), n);
+}
+
+QByteArray systemEncode(const QString& text) {
+    std::array<char, 16> out{};
+    const int n =
+        ::WideCharToMultiByte(1254, 0, reinterpret_cast<const wchar_t*>(text.utf16()),
+                              int(text.size()), out.data(), int(out.size()), nullptr, nullptr);
+    return QByteArray(out.data(), n);
+}
+#else
+QString systemDecode(const QByteArray& bytes) {
+    QStringDecoder decoder("windows-1254");
+    return decoder(bytes);
+}
+
+QByteArray systemEncode(const QString& text) {
+    QStringEncoder encoder("windows-1254");
+    return encoder(text);
+}
+#endif
+
+} // namespace
 
 class TestAnsiCodePage : public QObject {
     Q_OBJECT
@@ -16,16 +53,15 @@ class TestAnsiCodePage : public QObject {
 };
 
 void TestAnsiCodePage::everyByteAsTheSystemConverter() {
-    QStringDecoder systemDecoder("windows-1254");
-    QStringEncoder systemEncoder("windows-1254");
-    QVERIFY(systemDecoder.isValid() && systemEncoder.isValid());
+#ifndef _WIN32
+    QVERIFY(QStringDecoder("windows-1254").isValid());
+#endif
     for (int b = 0; b < 256; ++b) {
         const QByteArray byte(1, char(b));
         const QString ours = decodeAnsi(byte);
-        const QString system = systemDecoder(byte);
-        QVERIFY2(ours == system, qPrintable(QStringLiteral("byte 0x%1").arg(b, 2, 16)));
+        QVERIFY2(ours == systemDecode(byte), qPrintable(QStringLiteral("byte 0x%1").arg(b, 2, 16)));
         QCOMPARE(encodeAnsi(ours), byte);
-        QCOMPARE(QByteArray(systemEncoder(ours)), byte);
+        QCOMPARE(systemEncode(ours), byte);
     }
     QByteArray all(256, Qt::Uninitialized);
     for (int b = 0; b < 256; ++b)

@@ -5,6 +5,7 @@
 #include "common/failure.h"
 #include "support/appfixture.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 
 #include <QStyle>
 #include <QTest>
@@ -206,8 +207,8 @@ void TestApp::creationFolders() {
     dir.write(QStringLiteral("update/keep.txt"), "kept");
     CurrentFolder here(dir.path());
     WindowFixture f(startupWithCode("1234"));
-    QCOMPARE(f.values.UpdateDir, dir.path() + QStringLiteral("/update/"));
-    QCOMPARE(f.values.OldTextDir, dir.path() + QStringLiteral("/eskitxt/"));
+    QCOMPARE(f.values.UpdateDir, nativePath(dir.path() + QStringLiteral("/update/")));
+    QCOMPARE(f.values.OldTextDir, nativePath(dir.path() + QStringLiteral("/eskitxt/")));
     QCOMPARE(f.values.BaseUrl, QStringLiteral("http://127.0.0.1:8080/2026/"));
     QCOMPARE(f.values.RootUrl, QStringLiteral("http://127.0.0.1:8080/"));
     QCOMPARE(dir.read(QStringLiteral("update/keep.txt")), QByteArray("kept"));
@@ -216,8 +217,8 @@ void TestApp::creationFolders() {
 }
 
 void TestApp::unwritableCurrentFolderIsSilent() {
-    if (runningAsRoot())
-        QSKIP("root may write into a read-only folder");
+    if (modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root may write into a read-only folder"));
     TempFolder dir;
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     CurrentFolder here(dir.path());
@@ -257,6 +258,9 @@ void TestApp::configurationWritableByOthersWarns_data() {
 
 // The warning does not lock the gate: the file itself is sound.
 void TestApp::configurationWritableByOthersWarns() {
+#ifdef _WIN32
+    QSKIP("the Windows program reads no access control lists and gives no such warning");
+#endif
     QFETCH(int, mode);
     QFETCH(bool, warns);
     TempFolder dir;

@@ -230,8 +230,8 @@ void TestArchive::otherInputsFailToOpen() {
     QFETCH(bool, exists);
     QFETCH(bool, readable);
     QFETCH(QString, message);
-    if (!readable && runningAsRoot())
-        QSKIP("root reads every file");
+    if (!readable && modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root reads every file"));
     TempFolder dir;
     const QString path = dir.path() + "//pkg.rar";
     if (exists)
@@ -432,8 +432,8 @@ void TestArchive::writeFailuresKeepOldFiles_data() {
 void TestArchive::writeFailuresKeepOldFiles() {
     QFETCH(bool, readOnlyTarget);
     QFETCH(QString, message);
-    if (readOnlyTarget && runningAsRoot())
-        QSKIP("root writes into every folder");
+    if (readOnlyTarget && modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root writes into every folder"));
     if (!readOnlyTarget && !FileSizeLimit::supported)
         QSKIP("Linux only: Windows has no limit on the size of the files a process writes");
 

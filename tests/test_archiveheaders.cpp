@@ -206,8 +206,8 @@ void TestArchiveHeaders::namesTheFileSystemCannotHoldChangeNothing() {
 // A lookup that fails for another reason than a missing name is no "missing": the extraction
 // stops before a.txt is replaced, rather than at the rename into the folder.
 void TestArchiveHeaders::folderThatCannotBeSearchedChangesNothing() {
-    if (runningAsRoot())
-        QSKIP("root searches every folder; run as an unprivileged user");
+    if (modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root searches every folder; run as an unprivileged user"));
     TempFolder dir;
     dir.write("target/a.txt", "old a");
     dir.write("target/locked/keep.txt", "keep");

@@ -27,8 +27,11 @@ Run runConfig(const QStringList& args, const QByteArray& input = {}) {
     p.closeWriteChannel();
     if (!p.waitForFinished(60000))
         qFatal("tvayarlar-config did not finish");
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
-            QString::fromUtf8(p.readAllStandardError())};
+    // Windows ends the lines of a console program's output with CR LF.
+    const auto text = [](const QByteArray& bytes) {
+        return QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
+    return {p.exitCode(), text(p.readAllStandardOutput()), text(p.readAllStandardError())};
 }
 
 const char* const publicKey = "RWS2DjUL9Mcn/qgKknqpipugv54/CK8JEz2rVGGAb2BrZsx6eMhPSfjE";
@@ -243,6 +246,9 @@ void TestConfig::savedFileKeepsOrSetsItsMode_data() {
 }
 
 void TestConfig::savedFileKeepsOrSetsItsMode() {
+#ifdef _WIN32
+    QSKIP("Windows keeps no mode bits");
+#endif
     QFETCH(int, before);
     QFETCH(int, after);
     TempFolder dir;

@@ -111,8 +111,8 @@ void TestDeleteDirectory::reportsEveryFolderAboveAStuckFile_data() {
 
 void TestDeleteDirectory::reportsEveryFolderAboveAStuckFile() {
     QFETCH(bool, trailingSeparator);
-    if (runningAsRoot())
-        QSKIP("root deletes files in a read-only folder");
+    if (modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root deletes files in a read-only folder"));
 
     TempFolder folder;
     for (const char* file : {"update/1.txt", "update/a/2.txt", "update/a/b/stuck.dll",

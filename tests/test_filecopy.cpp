@@ -124,8 +124,8 @@ void TestFileCopy::failureKeepsOldDestination() {
     QFETCH(int, error);
     QFETCH(bool, unprivileged);
     QFETCH(int, sizeLimit);
-    if (unprivileged && runningAsRoot())
-        QSKIP("root reads and writes regardless of permissions");
+    if (unprivileged && modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root reads and writes regardless of permissions"));
 
     TempFolder folder;
     const QByteArray content(256 * 1024, 'n');

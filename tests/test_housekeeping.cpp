@@ -103,8 +103,8 @@ void TestHousekeeping::failedCopyKeepsFiles_data() {
 
 void TestHousekeeping::failedCopyKeepsFiles() {
     QFETCH(bool, archiveMissing);
-    if (!archiveMissing && runningAsRoot())
-        QSKIP("root writes into a read-only folder");
+    if (!archiveMissing && modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root writes into a read-only folder"));
 
     Installation inst(legacyFiles, !archiveMissing);
     if (!archiveMissing)

@@ -977,8 +977,8 @@ void TestHttp::fileFailures() {
     QFETCH(QString, reason);
     QFETCH(bool, needsUnprivileged);
     QFETCH(bool, keepsOld);
-    if (needsUnprivileged && runningAsRoot())
-        QSKIP("root may write anywhere; run as an unprivileged user");
+    if (needsUnprivileged && modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root may write anywhere; run as an unprivileged user"));
     TempFolder dir;
     const QString dosya = dir.file(target);
     setup(dir, dosya);

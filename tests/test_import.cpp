@@ -1,6 +1,7 @@
 // "TXT  import INI": the seven legacy files, or their defaults, carried into the settings file,
 // driven through the tool code against a recording window and a real current folder.
 
+#include "settings/ansicodepage.h"
 #include "settings/importtool.h"
 #include "settings/templatetool.h"
 #include "support/recordingwindow.h"
@@ -16,8 +17,7 @@ namespace {
 
 // The settings file as "SECTION/KEY=value" lines, in file order.
 QStringList entriesOf(const QByteArray& bytes) {
-    QStringDecoder decoder("windows-1254");
-    const QString text = decoder(bytes);
+    const QString text = decodeAnsi(bytes);
     QStringList entries;
     QString section;
     for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
@@ -100,7 +100,9 @@ struct Shop {
     bool busy = false;
 
     QString program() const { return tmp.file(QStringLiteral("tvayarlar")); }
-    QString folder() const { return tmp.path() + QLatin1Char('/'); }
+    // The folder as the program names it: native separators, one at the end.
+    QString folder() const { return nativePath(tmp.path() + QLatin1Char('/')); }
+    QString subfolder(const char* name) const { return nativePath(folder() + name + '/'); }
     QByteArray settings() const { return tmp.read(QStringLiteral("tvayarlar.ini")); }
 
     void clickTemplate() { runTemplateTool(w, FIni, program()); }
@@ -142,8 +144,8 @@ void TestImport::firstImportWithoutFiles() {
                                              "BAGLANTI/PC_TIPI=ISTEMCI",
                                              "BAGLANTI/UYGULAMA_ADRES=" + f,
                                              "BAGLANTI/DB_ADRES=",
-                                             "BAGLANTI/RAPOR_ADRES=" + f + "report/",
-                                             "BAGLANTI/UPDATE_ADRES=" + f + "update/",
+                                             "BAGLANTI/RAPOR_ADRES=" + shop.subfolder("report"),
+                                             "BAGLANTI/UPDATE_ADRES=" + shop.subfolder("update"),
                                              "BAGLANTI/KULLANICI="} +
                                  inposDefaults + yaziciDefaults() +
                                  QStringList{"GENEL/INSTAGRAM_ADRES=VLM TECH INSTA"} +
@@ -184,11 +186,11 @@ void TestImport::completeImportReadsBackInLayoutOrder() {
                                 "\r\n"
                                 "DB_ADRES=d:\\vlmoda\\db\\2013.vlm\r\n"
                                 "RAPOR_ADRES=" +
-                                f +
-                                "report/\r\n"
+                                shop.subfolder("report").toUtf8() +
+                                "\r\n"
                                 "UPDATE_ADRES=" +
-                                f +
-                                "update/\r\n"
+                                shop.subfolder("update").toUtf8() +
+                                "\r\n"
                                 "KULLANICI=ADMIN\r\n"
                                 "[INPOS]\r\n"
                                 "SERI_NO=T123456789012\r\n"
@@ -506,8 +508,8 @@ void TestImport::failures() {
     QFETCH(QStringList, sections);
     QFETCH(QStringList, probe);
     QFETCH(QStringList, written);
-    if (runningAsRoot())
-        QSKIP("root reads and writes every file; run as an unprivileged user");
+    if (modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root reads and writes every file; run as an unprivileged user"));
     Shop shop;
     shop.values.ServerHost = QStringLiteral("before");
     for (const char* name : {"baglanti.txt", "inpos.txt", "yazici.txt", "instagram.txt",

@@ -154,8 +154,8 @@ void TestIniFile::failedWriteKeepsOldFile() {
     QFETCH(QString, name);
     QFETCH(Obstacle, obstacle);
     QFETCH(bool, oldFile);
-    if (unprivileged && runningAsRoot())
-        QSKIP("root may write anywhere; run as an unprivileged user");
+    if (unprivileged && modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root may write anywhere; run as an unprivileged user"));
 
     TempFolder tmp;
     const QString path = tmp.file(name);

@@ -20,7 +20,11 @@ class TestInstallState : public QObject {
 };
 
 void TestInstallState::besideTheProgram() {
+#ifdef _WIN32
+    QCOMPARE(stateFileBeside("C:/tavlin/tvayarlar.exe"), QString("C:/tavlin/tvayarlar-state.toml"));
+#else
     QCOMPARE(stateFileBeside("/opt/tavlin/tvayarlar"), QString("/opt/tavlin/tvayarlar-state.toml"));
+#endif
 }
 
 void TestInstallState::roundTripKeepsOtherKeys() {
@@ -67,8 +71,8 @@ void TestInstallState::unusableFiles() {
 }
 
 void TestInstallState::unwritableFolder() {
-    if (runningAsRoot())
-        QSKIP("root writes into every folder");
+    if (modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root writes into every folder"));
     TempFolder dir;
     const QString path = dir.file("tvayarlar-state.toml");
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
@@ -87,7 +91,7 @@ void TestInstallState::configurationCommandShowsIt() {
         p.start(QStringLiteral(TV_BINARY_DIR "/tools/config/tvayarlar-config" TV_EXE),
                 {"--file", dir.file("tvayarlar.toml"), "show"});
         p.waitForFinished(60000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char('\r'));
     };
     QVERIFY2(show().contains("\ninstalled release: none\n"), qPrintable(show()));
     recordInstalledRelease(dir.file("tvayarlar-state.toml"), 2026121701);

@@ -124,8 +124,8 @@ void TestLegacyText::failures() {
     QCOMPARE(failureOf([&] { loadLegacyText(big.fileName()); }),
              QStringLiteral("Text exceeds memo capacity"));
 
-    if (runningAsRoot())
-        QSKIP("root reads every file; run as an unprivileged user");
+    if (modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root reads every file; run as an unprivileged user"));
     const QString path = tmp.file(QStringLiteral("inpos.txt"));
     tmp.write(QStringLiteral("inpos.txt"), "T1\r\n");
     QFile::setPermissions(path, QFile::WriteOwner);

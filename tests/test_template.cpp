@@ -139,9 +139,11 @@ void TestTemplate::presentFileKeepsItsBytes() {
     TempFolder tmp;
     QDir(tmp.path()).mkpath(QStringLiteral("shop"));
     QDir(tmp.path()).mkpath(QStringLiteral("bin"));
+    if (asLink && !symLinksAvailable())
+        QSKIP(noSymLinks);
     if (asLink) {
         tmp.write(QStringLiteral("target.ini"), bytes);
-        QVERIFY(QFile::link(tmp.file(QStringLiteral("target.ini")), tmp.file(present)));
+        QVERIFY(makeSymLink(tmp.file(QStringLiteral("target.ini")), tmp.file(present)));
     } else {
         tmp.write(present, bytes);
     }
@@ -160,8 +162,8 @@ void TestTemplate::presentFileKeepsItsBytes() {
 }
 
 void TestTemplate::readOnlyFolderStillEnablesImport() {
-    if (runningAsRoot())
-        QSKIP("root may write anywhere; run as an unprivileged user");
+    if (modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root may write anywhere; run as an unprivileged user"));
     TempFolder tmp;
     QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::ExeOwner);
     CurrentFolder cf(tmp.path());

@@ -1,9 +1,12 @@
 // Whole installation runs against a real HTTP server serving a signed update set, with real
 // running programs to terminate and real files to install.
 
+#include "platform/fileinfo.h"
+#include "platform/syserror.h"
 #include "support/files.h"
 #include "support/scriptedhttpserver.h"
 #include "support/testcertificates.h"
+#include "support/testhelpers.h"
 #include "support/wholerun.h"
 #include "update/installstate.h"
 #include "update/packages.h"
@@ -14,7 +17,12 @@
 #include <QProcess>
 #include <QTest>
 
+#include <cerrno>
 #include <functional>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -75,13 +83,24 @@ struct Scenario {
     QStringList requests;
     QStringList killed;    // the KillTask calls
     QStringList installed; // shop files that hold their new version afterwards
-    QString failure;       // how the message starts, "@SHOP@" for the shop; empty: completes
+    // How the message starts, empty when the run completes. "@SHOP@" stands for the shop as
+    // the test names it, "@HERE@" for the shop and a separator as the program names it, "@SEP@"
+    // for the separator that the program puts after the update folder.
+    QString failure;
     std::function<void(RunFixture&)> check = {}; // what only this row shows
     QStringList removed = {};                    // shop files that the run removes
     bool unprivilegedOnly = false;               // root would write where the row forbids it
+    bool needsLinks = false;                     // the row makes symbolic links
 };
 
 const QString client = QStringLiteral("192.168.1.5");
+
+// The system's reason when a file is to be renamed over a folder.
+#ifdef _WIN32
+const QString folderInTheWay = platform::SysError(ERROR_ACCESS_DENIED).text();
+#else
+const QString folderInTheWay = platform::SysError(EISDIR).text();
+#endif
 
 std::vector<Scenario> scenarioTable();
 
@@ -138,7 +157,8 @@ void checkPrograms(RunFixture& f, const Scenario& s) {
                      qPrintable(name));
     // A terminated Tavlin program runs again, whatever the outcome; nothing else is started.
     const bool restarted = s.killed.contains(tavlin);
-    QCOMPARE(f.host.started, restarted ? QStringList{f.shop.dir.file(tavlin)} : QStringList());
+    QCOMPARE(f.host.started,
+             restarted ? QStringList{nativePath(f.shop.dir.file(tavlin))} : QStringList());
     if (restarted) {
         QTRY_VERIFY(!f.shop.startedPids(tavlin).isEmpty() &&
                     f.shop.startedPids(tavlin).last() != f.shop.originalPid(tavlin));
@@ -151,8 +171,10 @@ void checkPrograms(RunFixture& f, const Scenario& s) {
 void TestUpdateRun::scenarios() {
     QFETCH(int, index);
     const Scenario s = scenarioTable()[size_t(index)];
-    if (s.unprivilegedOnly && runningAsRoot())
-        QSKIP("root writes into a read-only folder");
+    if (s.unprivilegedOnly && modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root writes into a read-only folder"));
+    if (s.needsLinks && !symLinksAvailable())
+        QSKIP(noSymLinks);
     RunFixture f(key_, s.withYazdir, s.serverHost);
     if (s.arrange)
         s.arrange(f, key_);
@@ -167,7 +189,9 @@ void TestUpdateRun::scenarios() {
     const QString failure = f.run();
 
     QString expectedFailure = s.failure;
-    expectedFailure.replace(QStringLiteral("@SHOP@"), f.shop.dir.path());
+    expectedFailure.replace(QStringLiteral("@SHOP@"), f.shop.dir.path())
+        .replace(QStringLiteral("@HERE@"), nativePath(f.shop.dir.path()) + platform::sep())
+        .replace(QStringLiteral("@SEP@"), platform::sep());
     QVERIFY2(s.failure.isEmpty() ? failure.isEmpty() : failure.startsWith(expectedFailure),
              qPrintable(failure));
     QCOMPARE(statusTexts(f.window), s.statuses);
@@ -201,6 +225,9 @@ void TestUpdateRun::secondRunInSameWindow() {
 // A current folder that the system cannot tell (here: removed while it is current) must not
 // turn every path of the run into one below the root.
 void TestUpdateRun::unreadableCurrentFolderFailsTheRun() {
+#ifdef _WIN32
+    QSKIP("Windows keeps a folder that is a process's current folder from being removed");
+#endif
     RunFixture f(key_, false, client);
     TempFolder parent;
     QDir().mkpath(parent.file(QStringLiteral("gone")));
@@ -257,7 +284,7 @@ void TestUpdateRun::publishedReleaseInstalls() {
     TempFolder input;
     QProcess make;
     make.start(QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set" TV_EXE),
-               {"--release-folder", input.path(), "--program", "/bin/true"});
+               {"--release-folder", input.path(), "--program", QStringLiteral(TV_TEST_PROGRAM)});
     QVERIFY(make.waitForFinished(60000));
     QCOMPARE(make.exitCode(), 0);
     QProcess publish;
@@ -447,8 +474,9 @@ std::vector<Scenario> scenarioTable() {
     const auto badlySigned = [](const char* package) {
         return [package](RunFixture& f, const MinisignKey&) { flipByteOf(f.www, package); };
     };
-    const QString unverified = QStringLiteral("Package \"@SHOP@/update//%1\" failed verification");
-    const QString unreadable = QStringLiteral("Cannot open file \"@SHOP@/update//%1\"");
+    const QString unverified =
+        QStringLiteral("Package \"@SHOP@/update/@SEP@%1\" failed verification");
+    const QString unreadable = QStringLiteral("Cannot open file \"@SHOP@/update/@SEP@%1\"");
     const QString howToSetKey = QStringLiteral("Set one with the command tvayarlar-config "
                                                "set-public-key");
     QStringList libsButMidas = libraryNames();
@@ -524,7 +552,7 @@ std::vector<Scenario> scenarioTable() {
          requestsFor({packages::tavlin}),
          {},
          logoFile,
-         "Cannot extract \"../evil.txt\" from \"@SHOP@/update//tavlin.rar\""},
+         "Cannot extract \"../evil.txt\" from \"@SHOP@/update/@SEP@tavlin.rar\""},
         {"copy of tavlin.exe fails",
          client,
          false,
@@ -612,7 +640,8 @@ std::vector<Scenario> scenarioTable() {
          {tavlin},
          logoFile + tavlinFiles + templateNames() + libsButMidas,
          "The update from dll.rar could not be installed completely. Not installed: "
-         "@SHOP@/midas.dll (Is a directory)"},
+         "@HERE@midas.dll (" +
+             folderInTheWay + ")"},
         {"no public key",
          client,
          false,
@@ -669,7 +698,10 @@ std::vector<Scenario> scenarioTable() {
          {tavlin},
          clientFiles,
          {},
-         checkOutsideKept},
+         checkOutsideKept,
+         {},
+         false,
+         true},
         {"a crash's leftovers",
          client,
          false,
@@ -680,7 +712,9 @@ std::vector<Scenario> scenarioTable() {
          clientFiles,
          {},
          checkLeftovers,
-         ourLeftovers},
+         ourLeftovers,
+         false,
+         true},
         {"after a run killed half-way",
          client,
          false,

@@ -299,8 +299,8 @@ void TestVerify::verification() {
     QFETCH(QString, failure);
     QFETCH(bool, unprivileged);
     QFETCH(qulonglong, installed);
-    if (unprivileged && runningAsRoot())
-        QSKIP("root reads every file");
+    if (unprivileged && modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root reads every file"));
 
     TempFolder dir;
     const QString name = prepare(dir.path());

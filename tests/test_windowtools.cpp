@@ -2,6 +2,7 @@
 
 #include "support/appfixture.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 
 #include <QTest>
 
@@ -41,7 +42,7 @@ void TestWindowTools::templateThenImport() {
     QVERIFY(f.boxes.empty());
     QCOMPARE(w.Label1->text(), QStringLiteral("localhost"));
     QCOMPARE(w.Label2->text(), QStringLiteral("d:\\vlmoda\\db\\2013.vlm"));
-    QCOMPARE(w.Label3->text(), dir.path() + QStringLiteral("/"));
+    QCOMPARE(w.Label3->text(), nativePath(dir.path() + QStringLiteral("/")));
     QCOMPARE(w.Memo1->toPlainText(), QStringLiteral("09:30\n18:45\n"));
     QVERIFY(w.Button3->isEnabled());
     QVERIFY(w.Button5->isEnabled());
@@ -57,8 +58,8 @@ void TestWindowTools::templateThenImport() {
 }
 
 void TestWindowTools::templateFailureShownWithFinalStop() {
-    if (runningAsRoot())
-        QSKIP("root may write into a read-only folder");
+    if (modesCannotDeny())
+        QSKIP(whyModesCannotDeny("root may write into a read-only folder"));
     TempFolder dir;
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     CurrentFolder here(dir.path());

@@ -3,6 +3,7 @@
 #include "appconfigtext.h"
 #include "common/failure.h"
 #include "common/filefailure.h"
+#include "platform/fileinfo.h"
 #include "update/packageverification.h"
 
 #include <QDir>
@@ -229,9 +230,7 @@ void saveConfigValue(const QString& path, const std::string& table, const std::s
 }
 
 QString configPermissionWarning(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() ||
-        (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) == 0)
+    if (!platform::othersMayWrite(path))
         return {};
     return QStringLiteral("Users other than its owner can change the configuration file \"%1\", "
                           "and whoever changes it chooses the update server and its key. Make "

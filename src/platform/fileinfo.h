@@ -16,6 +16,15 @@ inline QString sep() {
 #endif
 }
 
+// A character that separates the parts of a path: "/", and on Windows "\" as well.
+inline bool isSeparator(QChar c) {
+#ifdef _WIN32
+    return c == u'/' || c == u'\\';
+#else
+    return c == u'/';
+#endif
+}
+
 // The current folder, without a trailing separator (except for the root itself). It cannot
 // be read when it has been removed, or a folder on the way may not be entered.
 SysError currentFolder(QString& folder);
@@ -34,6 +43,11 @@ bool fileExists(const QString& path);
 
 // A folder exists at path: a link to a folder counts.
 bool folderExists(const QString& path);
+
+// Users other than the file's owner may change it (its group or others have write permission).
+// Always false on Windows, whose access control lists the program does not read; there the
+// installation folder's own protection stands for it.
+bool othersMayWrite(const QString& path);
 
 // Creates one folder level.
 SysError createFolder(const QString& path);

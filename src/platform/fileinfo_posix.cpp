@@ -43,6 +43,11 @@ bool folderExists(const QString& path) {
     return statFollowing(path, st) && S_ISDIR(st.st_mode);
 }
 
+bool othersMayWrite(const QString& path) {
+    struct stat st {};
+    return statFollowing(path, st) && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
 SysError createFolder(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     return ::mkdir(native.constData(), 0777) == 0 ? SysError() : SysError::last();

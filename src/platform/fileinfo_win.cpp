@@ -61,6 +61,10 @@ bool folderExists(const QString& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool othersMayWrite(const QString& /*path*/) {
+    return false;
+}
+
 SysError createFolder(const QString& path) {
     return ::CreateDirectoryW(win::wide(path), nullptr) ? SysError() : SysError::last();
 }

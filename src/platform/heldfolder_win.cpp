@@ -199,14 +199,13 @@ SysError HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name,
     }
 }
 
-// Windows keeps no execute bits; a file without any write bit becomes read-only.
-SysError HeldFolder::createFile(const QString& name, unsigned mode, WriteFile& out) const {
+// Windows keeps no mode bits. Its read-only mark is not set for a file without write bits: a
+// read-only installed file could not be replaced by the next update.
+SysError HeldFolder::createFile(const QString& name, unsigned /*mode*/, WriteFile& out) const {
     win::UniqueHandle file;
-    const ULONG attributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    if (const DWORD e = openAt(handleOf(fd_), name,
-                               {GENERIC_WRITE | DELETE | SYNCHRONIZE, FILE_CREATE,
-                                FILE_NON_DIRECTORY_FILE, attributes},
-                               file))
+    if (const DWORD e = openAt(
+            handleOf(fd_), name,
+            {GENERIC_WRITE | DELETE | SYNCHRONIZE, FILE_CREATE, FILE_NON_DIRECTORY_FILE}, file))
         return errorOf(e);
     UniqueFd fd = win::descriptorOf(std::move(file), _O_WRONLY);
     if (!fd.valid())

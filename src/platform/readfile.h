@@ -16,8 +16,8 @@ class ReadFile {
 
     // For a library that reads the file itself.
     [[nodiscard]] int descriptor() const { return fd_.get(); }
-    // The rwx bits of the file (on Windows, all write bits off for a read-only file); anything
-    // but a regular file is refused.
+    // The rwx bits of the file (all of them on Windows, which keeps none); anything but a
+    // regular file is refused.
     SysError fileMode(unsigned& mode) const;
     // Reads from the current position: up to size bytes into got, 0 at the end.
     SysError read(char* buffer, qint64 size, qint64& got);

@@ -39,7 +39,7 @@ SysError ReadFile::fileMode(unsigned& mode) const {
         return SysError::last();
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return SysError(ERROR_ACCESS_DENIED);
-    mode = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? 0555 : 0777;
+    mode = 0777; // Windows keeps no mode bits
     return {};
 }
 

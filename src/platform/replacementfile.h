@@ -26,8 +26,7 @@ class ReplacementFile {
     SysError write(const char* data, qint64 size);
     // Back to empty, for a new start of the contents.
     SysError truncate();
-    // The rwx bits of mode for owner, group and others (on Windows, read-only without any write
-    // bit).
+    // The rwx bits of mode for owner, group and others (Windows keeps no such bits).
     SysError setMode(unsigned mode);
     // Puts the contents on the disk.
     SysError flush();

@@ -11,10 +11,8 @@ namespace platform {
 
 void ReplacementFile::discard() noexcept {
     fd_.reset();
-    if (!temporary_.isEmpty()) {
-        ::SetFileAttributesW(win::wide(temporary_), FILE_ATTRIBUTE_NORMAL); // read-only, maybe
+    if (!temporary_.isEmpty())
         ::DeleteFileW(win::wide(temporary_));
-    }
     temporary_.clear();
 }
 
@@ -62,12 +60,9 @@ SysError ReplacementFile::truncate() {
     return {};
 }
 
-// Windows keeps no mode bits; a file without any write bit becomes read-only.
-SysError ReplacementFile::setMode(unsigned mode) {
-    FILE_BASIC_INFO info{}; // times left at zero stay as they are
-    info.FileAttributes = (mode & 0222) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
-    if (!::SetFileInformationByHandle(win::handleOf(fd_.get()), FileBasicInfo, &info, sizeof(info)))
-        return SysError::last();
+// Windows keeps no mode bits. Its read-only mark is not set for a file without write bits:
+// a read-only program file could not be replaced by the next update.
+SysError ReplacementFile::setMode(unsigned /*mode*/) {
     return {};
 }
 

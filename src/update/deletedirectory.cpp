@@ -78,9 +78,11 @@ class Walk {
 
 void DeleteDirectory(ToolWindow& window, const QString& Name) {
     QString path = Name;
-    while (path.size() > 1 && path.endsWith(platform::sep()))
+    while (path.size() > 1 && platform::isSeparator(path.back()))
         path.chop(1);
-    const qsizetype slash = path.lastIndexOf(platform::sep());
+    qsizetype slash = path.size() - 1;
+    while (slash >= 0 && !platform::isSeparator(path.at(slash)))
+        --slash;
     const QString name = path.mid(slash + 1);
     const QString parentPath = slash < 0    ? QStringLiteral(".")
                                : slash == 0 ? platform::sep()

@@ -3,6 +3,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <filesystem>
 
@@ -45,6 +46,16 @@ bool makeSymLink(const QString& target, const QString& link) {
     else
         std::filesystem::create_symlink(native(target), native(link), error);
     return !error;
+}
+
+bool symLinksAvailable() {
+    static const bool available = [] {
+        const QTemporaryDir dir;
+        QFile(dir.filePath(QStringLiteral("target"))).open(QIODevice::WriteOnly);
+        return makeSymLink(dir.filePath(QStringLiteral("target")),
+                           dir.filePath(QStringLiteral("link")));
+    }();
+    return available;
 }
 
 void setMode(const QString& path, mode_t mode) {

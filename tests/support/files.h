@@ -22,5 +22,10 @@ QStringList treeBelow(const QString& root, QDir::Filters filters = QDir::AllEntr
 // the system refuses.
 bool makeSymLink(const QString& target, const QString& link);
 
+// The system lets this user make symbolic links: Linux does; Windows only with a right that
+// few accounts hold, and wine not at all.
+bool symLinksAvailable();
+inline constexpr const char* noSymLinks = "the system makes no symbolic links for this user";
+
 // Sets a path's permission bits; a test cannot go on when that fails.
 void setMode(const QString& path, mode_t mode);

@@ -53,10 +53,19 @@ CurrentFolder::~CurrentFolder() {
     QDir::setCurrent(previous_);
 }
 
-bool runningAsRoot() {
+bool modesCannotDeny() {
 #ifdef _WIN32
-    return false;
+    return true;
 #else
     return ::geteuid() == 0;
+#endif
+}
+
+const char* whyModesCannotDeny(const char* rootReason) {
+#ifdef _WIN32
+    (void)rootReason;
+    return "Windows keeps no mode bits that deny access";
+#else
+    return rootReason;
 #endif
 }

@@ -38,5 +38,8 @@ class CurrentFolder {
     QString previous_;
 };
 
-// True when the tests run as root, where permission failures cannot be made real.
-bool runningAsRoot();
+// True where taking mode bits away denies no access, so that permission failures cannot be made
+// real: as root, and on Windows, which keeps no such bits.
+bool modesCannotDeny();
+// The reason to give for skipping then: rootReason, or the Windows one.
+const char* whyModesCannotDeny(const char* rootReason);

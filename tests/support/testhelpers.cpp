@@ -2,6 +2,8 @@
 
 #include "common/failure.h"
 
+#include <QDir>
+
 #include <csignal>
 
 QString failureOf(const std::function<void()>& step) {
@@ -11,6 +13,10 @@ QString failureOf(const std::function<void()>& step) {
         return f.message();
     }
     return {};
+}
+
+QString nativePath(const QString& path) {
+    return QDir::toNativeSeparators(path);
 }
 
 QByteArray utf16WithMark(const QString& text, bool bigEndian) {

@@ -12,6 +12,9 @@
 // The message of the Failure that step raises, or the empty text when it raises none.
 QString failureOf(const std::function<void()>& step);
 
+// path with the system's own separators, as the program writes paths.
+QString nativePath(const QString& path);
+
 // The text in UTF-16 with its byte-order mark, little- or big-endian.
 QByteArray utf16WithMark(const QString& text, bool bigEndian = false);
 
