@@ -2,6 +2,7 @@
 // and every way an entry could reach outside its folder or spoil a file that was there.
 
 #include "common/failure.h"
+#include "platform/syserror.h"
 #include "rar5/rar5writer.h"
 #include "support/files.h"
 #include "support/tempfolder.h"
@@ -124,8 +125,10 @@ void TestArchive::realArchivesExtract() {
     reader->ExtractAllTo(dir.path() + "/target/");
     reader->CloseArchive();
     QCOMPARE(snapshot(dir.file("target")), expected);
+#ifndef _WIN32 // Windows keeps no mode bits, and no read-only mark is set (see the platform)
     for (const QString& f : readOnly)
         QVERIFY(!(QFile::permissions(dir.file("target/" + f)) & QFile::WriteOwner));
+#endif
 }
 
 void TestArchive::ownArchivesRoundTrip() {
@@ -176,6 +179,9 @@ void TestArchive::ownArchivesRoundTrip() {
 
 // The writer is checked against libarchive's own command, not only against our reader.
 void TestArchive::ownArchivesReadByBsdtar() {
+#ifdef _WIN32
+    QSKIP("bsdtar is a Linux program here");
+#endif
     TempFolder dir;
     dir.write("pkg.rar", archive({file("a/b/c.txt", "nested"),
                                   file("top.txt", "top"),
@@ -199,6 +205,8 @@ void TestArchive::otherInputsFailToOpen_data() {
     QTest::addColumn<bool>("readable");
     QTest::addColumn<QString>("message"); // @FILE@ stands for the file's path
 
+    const QString unrecognized = QStringLiteral("Unrecognized archive format");
+#ifndef _WIN32 // the zip archive is made by bsdtar, a Linux program here
     QByteArray zip;
     {
         TempFolder dir;
@@ -209,18 +217,19 @@ void TestArchive::otherInputsFailToOpen_data() {
         bsdtar.waitForFinished(30000);
         zip = bsdtar.readAllStandardOutput();
     }
+    QVERIFY(zip.startsWith("PK"));
+    QTest::newRow("zip archive") << zip << true << true << unrecognized;
+#endif
     const QByteArray rar4 = QByteArray("Rar!\x1a\x07\x00", 7) + QByteArray(200, '\0');
     QByteArray garbage(4096, Qt::Uninitialized);
     QRandomGenerator(3).fillRange(reinterpret_cast<quint32*>(garbage.data()), garbage.size() / 4);
-    const QString unrecognized = QStringLiteral("Unrecognized archive format");
 
-    QVERIFY(zip.startsWith("PK"));
     QTest::newRow("empty file") << QByteArray() << true << true << unrecognized;
     QTest::newRow("random bytes") << garbage << true << true << unrecognized;
     QTest::newRow("RAR 4 archive") << rar4 << true << true << unrecognized;
-    QTest::newRow("zip archive") << zip << true << true << unrecognized;
     QTest::newRow("missing file") << QByteArray() << false << true
-                                  << "Cannot open file \"@FILE@\". No such file or directory";
+                                  << "Cannot open file \"@FILE@\". " +
+                                         platform::SysError::notFound().text();
     QTest::newRow("unreadable file") << archive({file("a.txt", "a")}) << true << false
                                      << "Cannot open file \"@FILE@\". Permission denied";
 }
@@ -393,9 +402,11 @@ void TestArchive::badArchivesChangeNothing() {
     for (const QString& f : oldFiles)
         dir.write("target/" + f, "old " + f.toUtf8());
     if (!linkInTarget.isEmpty()) {
+        if (!symLinksAvailable())
+            QSKIP(noSymLinks);
         const QStringList parts = linkInTarget.split('=');
         const QString to = parts.size() > 1 ? outside + "/" + parts[1] : outside;
-        QVERIFY(QFile::link(to, target + "/" + parts[0]));
+        QVERIFY(makeSymLink(to, target + "/" + parts[0]));
     }
     dir.write("pkg.rar", build(outside));
     const QMap<QString, QString> targetBefore = snapshot(target, true);

@@ -3,6 +3,7 @@
 // by byte, so that every field can take the form under test.
 
 #include "common/failure.h"
+#include "platform/syserror.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
 #include "update/archivereader.h"
@@ -10,6 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <zlib.h>
 
@@ -195,8 +200,13 @@ void TestArchiveHeaders::namesTheFileSystemCannotHoldChangeNothing() {
     auto reader = CreateArchiveReader();
     reader->OpenArchive(dir.file("pkg.rar"));
     const QString failure = failureOf([&] { reader->ExtractAllTo(dir.file("target")); });
-    QCOMPARE(failure, QStringLiteral("Cannot extract \"%1\" from \"%2\". File name too long")
-                          .arg(QString::fromLatin1(longPath), dir.file("pkg.rar")));
+    const QString start = QStringLiteral("Cannot extract \"%1\" from \"%2\". ")
+                              .arg(QString::fromLatin1(longPath), dir.file("pkg.rar"));
+#ifdef _WIN32
+    QCOMPARE(failure, start + platform::SysError(ERROR_FILENAME_EXCED_RANGE).text());
+#else
+    QCOMPARE(failure, start + "File name too long");
+#endif
     QCOMPARE(dir.read("target/a.txt"), QByteArray("old a"));
     QCOMPARE(
         QDir(dir.file("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),

@@ -942,6 +942,16 @@ void TestHttp::connectTimeout() {
 #endif
 }
 
+// The reasons the system gives for a file that cannot be made: its folder is missing, or a
+// folder stands in its place (Qt's own text on Windows, which reads it before the system does).
+#ifdef _WIN32
+const QString missingFolder = platform::SysError(ERROR_PATH_NOT_FOUND).text();
+const QString folderInTheWay = QStringLiteral("Access denied.");
+#else
+const QString missingFolder = platform::SysError(ENOENT).text();
+const QString folderInTheWay = platform::SysError(EISDIR).text();
+#endif
+
 void TestHttp::fileFailures_data() {
     QTest::addColumn<FileSetup>("setup");
     QTest::addColumn<QString>("target");
@@ -949,13 +959,11 @@ void TestHttp::fileFailures_data() {
     QTest::addColumn<bool>("needsUnprivileged");
     QTest::addColumn<bool>("keepsOld");
     const QByteArray old = "old contents";
-    QTest::newRow("missing folder")
-        << FileSetup([](const TempFolder&, const QString&) {}) << "eksik/tavlin.rar"
-        << "No such file or directory" << false << false;
+    QTest::newRow("missing folder") << FileSetup([](const TempFolder&, const QString&) {})
+                                    << "eksik/tavlin.rar" << missingFolder << false << false;
     QTest::newRow("a folder in the way")
         << FileSetup([](const TempFolder&, const QString& dosya) { QVERIFY(QDir().mkpath(dosya)); })
-        << "tavlin.rar"
-        << "Is a directory" << false << false;
+        << "tavlin.rar" << folderInTheWay << false << false;
     QTest::newRow("read-only file")
         << FileSetup([old](const TempFolder& dir, const QString& dosya) {
                dir.write(QStringLiteral("tavlin.rar"), old);

@@ -1,5 +1,6 @@
 // Package verification against signatures in minisign's formats, both kinds.
 
+#include "platform/syserror.h"
 #include "support/files.h"
 #include "support/minisignkey.h"
 #include "support/tempfolder.h"
@@ -245,14 +246,16 @@ void TestVerify::verification_data() {
 
     QTest::newRow("missing package")
         << Prepare([](const QString&) { return QStringLiteral("tavlin.rar"); }) << "publisher"
-        << "Cannot open file \"@PACKAGE@\". No such file or directory" << false << none;
+        << "Cannot open file \"@PACKAGE@\". " + platform::SysError::notFound().text() << false
+        << none;
     QTest::newRow("missing signature")
         << Prepare([](const QString& dir) {
                writeBytes(dir + "/tavlin.rar", "package");
                return QStringLiteral("tavlin.rar");
            })
         << "publisher"
-        << "Cannot open file \"@PACKAGE@.minisig\". No such file or directory" << false << none;
+        << "Cannot open file \"@PACKAGE@.minisig\". " + platform::SysError::notFound().text()
+        << false << none;
     QTest::newRow("unreadable signature")
         << Prepare([this](const QString& dir) {
                const QString name = package(dir, "tavlin.rar", "file:tavlin.rar release:7");
@@ -433,7 +436,10 @@ void TestVerify::demoUpdateSet() {
     QCOMPARE(found, files);
     if (!files.front().endsWith(".exe"))
         return;
-    // The programs are scripts that say they run, then stay running.
+        // The programs are scripts that say they run, then stay running.
+#ifdef _WIN32
+    return; // shell scripts: they run on Linux only
+#endif
     QVERIFY(QFile::permissions(out.file(files.front())) & QFile::ExeOwner);
     QProcess program;
     program.setWorkingDirectory(out.path());

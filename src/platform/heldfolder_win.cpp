@@ -34,6 +34,10 @@ DWORD openAt(HANDLE folder, const QString& name, const Open& how, win::UniqueHan
     if (name.isEmpty() || name.contains(u'\\') || name.contains(u'/') || name == u"." ||
         name == u"..")
         return ERROR_INVALID_NAME;
+    // A longer name than a file system holds is refused here, the same for every call: wine
+    // would look it up and answer that it is not there.
+    if (name.size() > 255)
+        return ERROR_FILENAME_EXCED_RANGE;
     UNICODE_STRING objectName{};
     objectName.Buffer = const_cast<PWSTR>(win::wide(name));
     objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));

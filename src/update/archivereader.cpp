@@ -316,7 +316,9 @@ void RarArchiveReader::extractEntries(Extraction& extraction) {
         if (!path)
             failEntry(name, QStringLiteral("Its path leads outside the target folder"));
         const auto type = archive_entry_filetype(entry_);
-        if (archive_entry_hardlink(entry_) != nullptr || type == AE_IFLNK)
+        // A hard link is asked for in UTF-8: the plain form is given in the system's code page,
+        // and on Windows a name that the code page cannot hold comes back as none at all.
+        if (archive_entry_hardlink_utf8(entry_) != nullptr || type == AE_IFLNK)
             failEntry(name, QStringLiteral("Links are not extracted"));
         if (type == AE_IFDIR)
             continue;
