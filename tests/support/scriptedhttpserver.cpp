@@ -1,5 +1,7 @@
 #include "scriptedhttpserver.h"
 
+#include "loopbacklistener.h"
+
 #include <QTest>
 
 #include <boost/asio/buffer.hpp>
@@ -297,11 +299,7 @@ ScriptedHttpServer::ScriptedHttpServer(const TlsIdentity& identity, Handshake ha
 }
 
 void ScriptedHttpServer::start() {
-    const tcp::endpoint local(asio::ip::make_address_v4("127.0.0.1"), 0);
-    state_->acceptor.open(local.protocol());
-    state_->acceptor.bind(local);
-    state_->acceptor.listen();
-    state_->port = state_->acceptor.local_endpoint().port();
+    state_->port = listenOnLoopback(state_->acceptor);
     asio::co_spawn(state_->ioc, state_->acceptLoop(), asio::detached);
     state_->thread = std::thread([s = state_.get()] { s->ioc.run(); });
 }

@@ -1,4 +1,5 @@
 #include "staticserver.h"
+#include "loopbacklistener.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,11 +76,7 @@ struct StaticServer::State {
 };
 
 StaticServer::StaticServer(const QString& root) : state_(std::make_unique<State>(root)) {
-    const tcp::endpoint local(asio::ip::make_address_v4("127.0.0.1"), 0);
-    state_->acceptor.open(local.protocol());
-    state_->acceptor.bind(local);
-    state_->acceptor.listen();
-    state_->port = state_->acceptor.local_endpoint().port();
+    state_->port = listenOnLoopback(state_->acceptor);
     asio::co_spawn(state_->ioc, state_->acceptLoop(), asio::detached);
     state_->thread = std::thread([s = state_.get()] { s->ioc.run(); });
 }
