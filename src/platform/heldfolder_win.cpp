@@ -77,13 +77,17 @@ bool isRealFolder(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+SysError errorOf(DWORD code) {
+    return SysError(static_cast<int>(code));
+}
+
 // Removes name from folder through a handle on the name itself: a real folder only when
 // folderWanted, anything else (a link to a folder included) only when not.
 SysError removeAt(HANDLE folder, const QString& name, bool folderWanted) {
     win::UniqueHandle target;
     if (const DWORD e = openAt(folder, name,
                                {DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_OPEN, 0}, target))
-        return SysError(static_cast<int>(e));
+        return errorOf(e);
     const DWORD attributes = attributesOf(target.get());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return SysError::last();
@@ -113,10 +117,6 @@ qsizetype nextSeparator(const QString& path, qsizetype from) {
 
 HANDLE handleOf(const UniqueFd& fd) {
     return win::handleOf(fd.get());
-}
-
-SysError errorOf(DWORD code) {
-    return SysError(static_cast<int>(code));
 }
 
 } // namespace
