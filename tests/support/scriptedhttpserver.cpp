@@ -1,14 +1,12 @@
 #include "scriptedhttpserver.h"
 
-#include "loopbacklistener.h"
+#include "serverloop.h"
 
 #include <QTest>
 
 #include <boost/asio/buffer.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/ssl.hpp>
@@ -21,7 +19,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 #ifndef _WIN32
 #include <linux/sockios.h>
@@ -126,10 +123,6 @@ asio::awaitable<void> awaitAcknowledged(asio::io_context& ioc, tcp::socket& sock
 } // namespace
 
 struct ScriptedHttpServer::State {
-    asio::io_context ioc;
-    tcp::acceptor acceptor{ioc};
-    std::thread thread;
-    quint16 port = 0;
     std::optional<asio::ssl::context> tls;
     Handshake handshake = Handshake::Answer;
 
@@ -157,30 +150,34 @@ struct ScriptedHttpServer::State {
         std::lock_guard lock(mutex);
         ++ended;
     }
+
+    ServerLoop loop; // last, so that it ends before the rest goes
 };
 
 asio::awaitable<void> ScriptedHttpServer::State::acceptLoop() {
     for (;;) {
-        tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
+        tcp::socket socket = co_await loop.acceptor().async_accept(asio::use_awaitable);
         int number = 0;
         {
             std::lock_guard lock(mutex);
             number = ++accepted;
         }
         if (tls) {
-            asio::co_spawn(ioc, serveTls(std::move(socket), number), asio::detached);
+            asio::co_spawn(loop.context(), serveTls(std::move(socket), number), asio::detached);
         } else {
-            asio::co_spawn(ioc, serveTcp(std::move(socket), number), asio::detached);
+            asio::co_spawn(loop.context(), serveTcp(std::move(socket), number), asio::detached);
         }
     }
 }
 
 asio::awaitable<void> ScriptedHttpServer::State::serveTcp(tcp::socket socket, int connection) {
+    const ServerLoop::Open open(loop, socket);
     co_await serve(socket, connection);
 }
 
 asio::awaitable<void> ScriptedHttpServer::State::serveTls(tcp::socket socket, int connection) {
     asio::ssl::stream<tcp::socket> stream(std::move(socket), *tls);
+    const ServerLoop::Open open(loop, stream.next_layer());
     if (handshake == Handshake::Stall) {
         std::array<char, 4096> sink{};
         boost::system::error_code ec;
@@ -236,7 +233,7 @@ asio::awaitable<bool> ScriptedHttpServer::State::play(Stream& stream, const Scri
                     asio::buffer(r->block.constData(), static_cast<std::size_t>(r->block.size())),
                     asio::use_awaitable);
         } else if (const auto* pause = std::get_if<ScriptedReply::Pause>(&step)) {
-            asio::steady_timer timer(ioc, std::chrono::milliseconds(pause->milliseconds));
+            asio::steady_timer timer(loop.context(), std::chrono::milliseconds(pause->milliseconds));
             co_await timer.async_wait(asio::use_awaitable);
         } else {
             const auto end = std::get<ScriptedReply::End>(step);
@@ -245,7 +242,7 @@ asio::awaitable<bool> ScriptedHttpServer::State::play(Stream& stream, const Scri
             if (end == ScriptedReply::End::Close) {
                 co_await closeInOrder(stream);
             } else if (end == ScriptedReply::End::Reset) {
-                co_await awaitAcknowledged(ioc, socket);
+                co_await awaitAcknowledged(loop.context(), socket);
                 socket.set_option(asio::socket_base::linger(true, 0), ignored);
             } else {
                 std::array<char, 4096> sink{};
@@ -282,12 +279,12 @@ asio::awaitable<void> ScriptedHttpServer::State::serve(Stream& stream, int conne
     countEnded();
 }
 
-ScriptedHttpServer::ScriptedHttpServer() : state_(std::make_shared<State>()) {
+ScriptedHttpServer::ScriptedHttpServer() : state_(std::make_unique<State>()) {
     start();
 }
 
 ScriptedHttpServer::ScriptedHttpServer(const TlsIdentity& identity, Handshake handshake)
-    : state_(std::make_shared<State>()) {
+    : state_(std::make_unique<State>()) {
     auto& tls = state_->tls.emplace(asio::ssl::context::tls_server);
     const auto pem = [](const QByteArray& bytes) {
         return asio::buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
@@ -299,14 +296,11 @@ ScriptedHttpServer::ScriptedHttpServer(const TlsIdentity& identity, Handshake ha
 }
 
 void ScriptedHttpServer::start() {
-    state_->port = listenOnLoopback(state_->acceptor);
-    asio::co_spawn(state_->ioc, state_->acceptLoop(), asio::detached);
-    state_->thread = std::thread([s = state_.get()] { s->ioc.run(); });
+    state_->loop.start(state_->acceptLoop());
 }
 
 ScriptedHttpServer::~ScriptedHttpServer() {
-    state_->ioc.stop();
-    state_->thread.join();
+    state_->loop.end();
     const QStringList found = problems();
     if (!found.isEmpty() && !QTest::currentTestFailed())
         QTest::qFail(
@@ -315,13 +309,13 @@ ScriptedHttpServer::~ScriptedHttpServer() {
 }
 
 quint16 ScriptedHttpServer::port() const {
-    return state_->port;
+    return state_->loop.port();
 }
 
 QString ScriptedHttpServer::url(const QByteArray& target) const {
     return QStringLiteral("%1://127.0.0.1:%2")
                .arg(state_->tls ? QStringLiteral("https") : QStringLiteral("http"))
-               .arg(state_->port) +
+               .arg(port()) +
            QString::fromLatin1(target);
 }
 

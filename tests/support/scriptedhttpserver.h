@@ -102,5 +102,5 @@ class ScriptedHttpServer {
   private:
     void start();
     struct State;
-    std::shared_ptr<State> state_;
+    std::unique_ptr<State> state_;
 };

@@ -1,5 +1,5 @@
 #include "staticserver.h"
-#include "loopbacklistener.h"
+#include "serverloop.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,15 +7,12 @@
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read_until.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
@@ -24,22 +21,20 @@ struct StaticServer::State {
     explicit State(QString folder) : root(std::move(folder)) {}
 
     QString root;
-    asio::io_context ioc;
-    tcp::acceptor acceptor{ioc};
-    std::thread thread;
-    quint16 port = 0;
     mutable std::mutex mutex;
     QStringList requests;
+    ServerLoop loop; // last, so that it ends before the rest goes
 
     asio::awaitable<void> acceptLoop() {
         for (;;) {
-            tcp::socket socket = co_await acceptor.async_accept(asio::use_awaitable);
-            asio::co_spawn(ioc, serve(std::move(socket)), asio::detached);
+            tcp::socket socket = co_await loop.acceptor().async_accept(asio::use_awaitable);
+            asio::co_spawn(loop.context(), serve(std::move(socket)), asio::detached);
         }
     }
 
     // A client that goes away early ends only its own connection.
     asio::awaitable<void> serve(tcp::socket socket) {
+        const ServerLoop::Open open(loop, socket);
         try {
             std::string head;
             co_await asio::async_read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n",
@@ -76,22 +71,17 @@ struct StaticServer::State {
 };
 
 StaticServer::StaticServer(const QString& root) : state_(std::make_unique<State>(root)) {
-    state_->port = listenOnLoopback(state_->acceptor);
-    asio::co_spawn(state_->ioc, state_->acceptLoop(), asio::detached);
-    state_->thread = std::thread([s = state_.get()] { s->ioc.run(); });
+    state_->loop.start(state_->acceptLoop());
 }
 
-StaticServer::~StaticServer() {
-    state_->ioc.stop();
-    state_->thread.join();
-}
+StaticServer::~StaticServer() = default;
 
 quint16 StaticServer::port() const {
-    return state_->port;
+    return state_->loop.port();
 }
 
 QString StaticServer::rootUrl() const {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(state_->port);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port());
 }
 
 QStringList StaticServer::requests() const {
