@@ -238,7 +238,7 @@ void TestApp::configurationErrorShownAndGateLocked() {
     startup.config.codeHash = quickAccessHash("1234");
     WindowFixture f(startup, program);
     QCOMPARE(f.boxes.size(), size_t(1));
-    QVERIFY2(f.boxes[0].text.contains(dir.file(QStringLiteral("tvayarlar.toml")) +
+    QVERIFY2(f.boxes[0].text.contains(nativePath(dir.file(QStringLiteral("tvayarlar.toml"))) +
                                       QStringLiteral(", line 3")),
              qPrintable(f.boxes[0].text));
     f.form->Edit1->setText(QStringLiteral("1234"));

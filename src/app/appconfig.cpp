@@ -206,7 +206,8 @@ bool isBase64Text(std::string_view s) {
 } // namespace
 
 QString configPathBeside(const QString& programFilePath) {
-    return QFileInfo(programFilePath).absolutePath() + QStringLiteral("/tvayarlar.toml");
+    return QDir::toNativeSeparators(QFileInfo(programFilePath).absolutePath() +
+                                    QStringLiteral("/tvayarlar.toml"));
 }
 
 AppConfig loadConfig(const QString& path) {

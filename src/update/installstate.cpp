@@ -4,6 +4,7 @@
 #include "releasetokens.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,7 +39,8 @@ toml::table parseState(const QString& path) {
 } // namespace
 
 QString stateFileBeside(const QString& filePath) {
-    return QFileInfo(filePath).absolutePath() + QStringLiteral("/tvayarlar-state.toml");
+    return QDir::toNativeSeparators(QFileInfo(filePath).absolutePath() +
+                                    QStringLiteral("/tvayarlar-state.toml"));
 }
 
 std::optional<quint64> readInstalledRelease(const QString& statePath) {

@@ -6,6 +6,7 @@
 #include "update/installstate.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -55,9 +56,10 @@ void show(const QString& path) {
 }
 
 int run(QStringList args) {
-    QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/tvayarlar.toml");
+    QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
+                                            QStringLiteral("/tvayarlar.toml"));
     if (args.size() >= 2 && args.front() == QLatin1String("--file")) {
-        path = QFileInfo(args[1]).absoluteFilePath();
+        path = QDir::toNativeSeparators(QFileInfo(args[1]).absoluteFilePath());
         args = args.mid(2);
     }
     const QString command = args.value(0);
@@ -72,7 +74,7 @@ int run(QStringList args) {
         saveConfigValue(path, "update", "public_key", args[1].trimmed().toStdString());
     } else if (command == QLatin1String("set-ca-file") && args.size() == 2) {
         // The program reads the file from its own folder, so the path must not depend on ours.
-        const QString caFile = QFileInfo(args[1]).absoluteFilePath();
+        const QString caFile = QDir::toNativeSeparators(QFileInfo(args[1]).absoluteFilePath());
         const auto certificates = readCaFile(caFile);
         saveConfigValue(path, "http", "ca_file", caFile.toStdString());
         std::cout << certificates.size() << " trusted certificate(s) in " << caFile.toStdString()
