@@ -23,6 +23,7 @@ class UpdateHost {
     // A body over maxBytes fails as too large.
     virtual void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
                               Durability durability) = 0;
+    // Runs on a worker thread while the window is served: it must touch no widget.
     virtual qint32 KillTask(const QString& exeFileName) = 0;
     virtual void DeleteDirectory(const QString& Name) = 0;
     // Starts a program through the shell, with no arguments, in the current folder.

@@ -15,9 +15,16 @@
 
 #include <QStringList>
 
+#include <chrono>
+#include <future>
+
 namespace {
 
 const QString S = platform::sep();
+
+// How often the window is served while work on whole files goes on.
+constexpr std::chrono::milliseconds servingPeriod{15};
+using Clock = std::chrono::steady_clock;
 
 // The three groups of a stage: unpacking runs whatever the transfer did, installing whatever
 // the unpacking did, and the latest failure is the one that goes on.
@@ -67,7 +74,22 @@ class Run {
 
     QString packagePath(const Package& p) const { return c_.values.UpdateDir + S + p.name; }
     void status(const char* text) { c_.window.setStatusText(QString::fromUtf8(text)); }
-    void messages() { c_.window.processMessages(); }
+    void messages() {
+        c_.window.processMessages();
+        lastServed_ = Clock::now();
+    }
+    // Work on whole files (checking and unpacking a package, a copy, a termination) runs on a
+    // worker thread while this one serves the window at least every servingPeriod, also across
+    // a row of short steps; otherwise the window would not answer for as long as a large
+    // package takes. The work touches no widget, and the run's buttons are locked meanwhile.
+    template <class Work> void serving(Work&& work) {
+        std::future<void> done = std::async(std::launch::async, std::forward<Work>(work));
+        while (done.wait_until(lastServed_ + servingPeriod) != std::future_status::ready)
+            messages();
+        done.get();
+        if (Clock::now() - lastServed_ >= servingPeriod)
+            messages();
+    }
     // The package, then its signature beside it.
     void download(const Package& p) {
         const QString signature = QStringLiteral(".minisig");
@@ -78,16 +100,18 @@ class Run {
     }
     // Checked before it is opened; installable only once all of it is in place.
     void unpackInto(Package& p, const QString& folder) {
-        release_.verify(packagePath(p), c_.publicKey);
-        c_.Arch->OpenArchive(packagePath(p));
-        c_.Arch->ExtractAllTo(folder);
+        serving([&] {
+            release_.verify(packagePath(p), c_.publicKey);
+            c_.Arch->OpenArchive(packagePath(p));
+            c_.Arch->ExtractAllTo(folder);
+        });
         p.installable = true;
     }
     void close() { c_.Arch->CloseArchive(); }
     // A program is stopped only for a replacement that is ready to take its place.
     void kill(const Package& p, const char* exe) {
         if (p.installable)
-            c_.host.KillTask(QString::fromLatin1(exe));
+            serving([&] { c_.host.KillTask(QString::fromLatin1(exe)); });
     }
     void copy(Package& p, const QString& sourceName, const QString& destinationName);
     void copy(Package& p, const char* name) {
@@ -98,6 +122,7 @@ class Run {
     static QString here() { return installationFolder(); }
 
     UpdateRunContext& c_;
+    Clock::time_point lastServed_ = Clock::now();
     QString terminatedTavlin_; // the program file, once this run has terminated it
     RunRelease release_;
 };
@@ -106,8 +131,10 @@ void Run::copy(Package& p, const QString& sourceName, const QString& destination
     if (!p.installable)
         return;
     const QString destination = here() + destinationName;
-    if (const platform::SysError e =
-            platform::copyFileReplacing(c_.values.UpdateDir + sourceName, destination))
+    platform::SysError e;
+    serving(
+        [&] { e = platform::copyFileReplacing(c_.values.UpdateDir + sourceName, destination); });
+    if (e)
         p.notInstalled << QStringLiteral("%1 (%2)").arg(destination, e.text());
 }
 
@@ -153,8 +180,8 @@ void Run::tavlinStage() {
         });
 }
 
-// Two programs: the window is served before both are terminated, so that nothing runs between
-// each termination and the copies that follow.
+// Two programs: both are terminated, then both copied, with no step of the run between; the
+// window is only kept answering while that work goes on.
 void Run::mobilStage() {
     Package p{packages::mobil};
     runStage(
