@@ -21,7 +21,8 @@ class TestInstallState : public QObject {
 
 void TestInstallState::besideTheProgram() {
 #ifdef _WIN32
-    QCOMPARE(stateFileBeside("C:/tavlin/tvayarlar.exe"), QString("C:\\tavlin\\tvayarlar-state.toml"));
+    QCOMPARE(stateFileBeside("C:/tavlin/tvayarlar.exe"),
+             QString("C:\\tavlin\\tvayarlar-state.toml"));
 #else
     QCOMPARE(stateFileBeside("/opt/tavlin/tvayarlar"), QString("/opt/tavlin/tvayarlar-state.toml"));
 #endif

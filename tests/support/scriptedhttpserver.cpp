@@ -233,7 +233,8 @@ asio::awaitable<bool> ScriptedHttpServer::State::play(Stream& stream, const Scri
                     asio::buffer(r->block.constData(), static_cast<std::size_t>(r->block.size())),
                     asio::use_awaitable);
         } else if (const auto* pause = std::get_if<ScriptedReply::Pause>(&step)) {
-            asio::steady_timer timer(loop.context(), std::chrono::milliseconds(pause->milliseconds));
+            asio::steady_timer timer(loop.context(),
+                                     std::chrono::milliseconds(pause->milliseconds));
             co_await timer.async_wait(asio::use_awaitable);
         } else {
             const auto end = std::get<ScriptedReply::End>(step);

@@ -15,7 +15,7 @@ namespace {
 
 // Far more than any cancelled operation takes to complete; the longest pause of a scripted
 // reply is well under a second.
-constexpr std::chrono::seconds endBound{20};
+constexpr std::chrono::seconds endBound{5};
 
 } // namespace
 
@@ -41,6 +41,7 @@ void ServerLoop::end() {
     asio::post(*ioc_, [this] {
         ending_ = true;
         boost::system::error_code ignored;
+        acceptor_.cancel(ignored);
         acceptor_.close(ignored);
         for (Socket* socket : open_)
             socket->close(ignored);
