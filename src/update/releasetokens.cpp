@@ -1,22 +1,37 @@
 #include "releasetokens.h"
 
-#include <QRegularExpression>
+#include <algorithm>
+
+// Plain character checks rather than regular expressions: these run on the update run's worker
+// thread, where the compiled matching of the Windows build's Qt has faulted under wine.
 
 namespace {
 const QString expiryFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");
+
+bool isAsciiDigit(QChar c) {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// True when text has the shape, in which 'd' stands for any ASCII digit.
+bool hasShape(const QString& text, QLatin1String shape) {
+    if (text.size() != shape.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (shape[i] == 'd' ? !isAsciiDigit(text[i]) : text[i] != QLatin1Char(shape[i]))
+            return false;
+    return true;
+}
 } // namespace
 
 std::optional<quint64> parseReleaseNumber(const QString& text) {
-    static const QRegularExpression form(QStringLiteral("^[1-9][0-9]{0,17}$"));
-    if (!form.match(text).hasMatch())
+    if (text.isEmpty() || text.size() > 18 || text.front() == QLatin1Char('0') ||
+        !std::all_of(text.begin(), text.end(), isAsciiDigit))
         return std::nullopt;
     return text.toULongLong();
 }
 
 std::optional<QDateTime> parseExpiryTime(const QString& text) {
-    static const QRegularExpression form(
-        QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z$"));
-    if (!form.match(text).hasMatch())
+    if (!hasShape(text, QLatin1String("dddd-dd-ddTdd:dd:ddZ")))
         return std::nullopt;
     const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
     const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
@@ -30,10 +45,12 @@ QString expiryText(const QDateTime& time) {
 }
 
 QStringList tokenValues(const QString& comment, const QString& key) {
-    static const QRegularExpression separators(QStringLiteral("[ \t]+"));
     const QString prefix = key + QLatin1Char(':');
     QStringList values;
-    for (const QString& token : comment.split(separators, Qt::SkipEmptyParts))
+    const QStringList tokens = QString(comment)
+                                   .replace(QLatin1Char('\t'), QLatin1Char(' '))
+                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& token : tokens)
         if (token.startsWith(prefix))
             values << token.mid(prefix.size());
     return values;
