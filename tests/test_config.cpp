@@ -136,7 +136,7 @@ void TestConfig::httpsServer() {
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     const AppConfig c = loadConfig(file);
     QCOMPARE(c.serverUrl, QStringLiteral("https://127.0.0.1:8443/"));
-    QCOMPARE(c.caFile, message.isEmpty() ? caFile : QString());
+    QCOMPARE(c.caFile, message.isEmpty() ? nativePath(caFile) : QString());
 }
 
 void TestConfig::badInput() {
