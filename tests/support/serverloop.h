@@ -2,11 +2,12 @@
 // The thread, I/O context and listening socket of a test server on 127.0.0.1, and the
 // connections it has open.
 //
-// It ends in order: the listening socket and every open connection are closed on the server's
-// own thread, which then runs until each operation so cancelled has completed. Stopping the
-// thread with operations still in flight is not safe under wine, which completes an operation
-// through the thread that started it: once that thread has gone, the completion can be lost,
-// and the context's destructor would wait for it for ever.
+// It ends in order: on the server's own thread the pending accept is cancelled and the
+// listening socket and every open connection are closed, and the thread runs until each
+// operation so cancelled has completed. Under wine a pending accept has been seen never to
+// complete once its socket was closed from another thread, or closed without a cancel first,
+// and the context's destructor then waited for it for ever. Should an operation still not
+// complete within a bound, the context is left behind with a warning rather than waited for.
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
