@@ -42,6 +42,7 @@ class TestFileCopy : public QObject {
     void copiesContentAndPermissions();
     void failureKeepsOldDestination_data();
     void failureKeepsOldDestination();
+    void failureInAGroupEndsOnlyItsOwnCopy();
 };
 
 void TestFileCopy::copiesContentAndPermissions_data() {
@@ -147,6 +148,35 @@ void TestFileCopy::failureKeepsOldDestination() {
     QCOMPARE(folder.read(QStringLiteral("dst/menu.txt")), oldContent);
     QCOMPARE(folderEntries(folder.file(QStringLiteral("dst"))),
              QStringList{QStringLiteral("menu.txt")});
+}
+
+// Copies fail in the write pass (no source) and in the rename pass (a folder in the way);
+// the others of the group land whole, and nothing temporary stays behind.
+void TestFileCopy::failureInAGroupEndsOnlyItsOwnCopy() {
+    TempFolder folder;
+    const QStringList names{"a.dll", "missing.dll", "b.dll", "folder.dll", "c.dll"};
+    std::vector<platform::FileCopy> copies;
+    for (const QString& name : names) {
+        if (name != QLatin1String("missing.dll"))
+            folder.write("src/" + name, "new " + name.toLatin1());
+        folder.write("dst/" + name, oldContent);
+        copies.push_back({folder.file("src/" + name), folder.file("dst/" + name)});
+    }
+    QVERIFY(QFile::remove(folder.file(QStringLiteral("dst/folder.dll"))));
+    folder.write(QStringLiteral("dst/folder.dll/inside.txt"), "in the way");
+
+    platform::copyFilesReplacing(copies);
+
+    const QList<int> expected{0, ENOENT, 0, EISDIR, 0};
+    for (qsizetype i = 0; i < names.size(); ++i)
+        QCOMPARE(copies[std::size_t(i)].result.code(), expected[i]);
+    for (const char* name : {"a.dll", "b.dll", "c.dll"})
+        QCOMPARE(folder.read(QStringLiteral("dst/") + name), QByteArray("new ") + name);
+    QCOMPARE(folder.read(QStringLiteral("dst/missing.dll")), oldContent);
+    QCOMPARE(folder.read(QStringLiteral("dst/folder.dll/inside.txt")), QByteArray("in the way"));
+    QStringList entries = names;
+    entries.sort();
+    QCOMPARE(folderEntries(folder.file(QStringLiteral("dst"))), entries);
 }
 
 QTEST_GUILESS_MAIN(TestFileCopy)

@@ -22,25 +22,39 @@ SysError copyBytes(ReadFile& from, ReplacementFile& to) {
     }
 }
 
-} // namespace
-
-SysError copyFileReplacing(const QString& source, const QString& destination) {
+// Opens source and writes all of it into a new replacement for destination.
+SysError writeCopy(const QString& source, const QString& destination, ReplacementFile& out) {
     ReadFile in;
     if (const SysError e = ReadFile::open(source, in))
         return e;
     unsigned mode = 0;
     if (const SysError e = in.fileMode(mode))
         return e;
-    ReplacementFile out;
     if (const SysError e = ReplacementFile::create(destination, out))
         return e;
     if (const SysError e = copyBytes(in, out))
         return e;
-    if (const SysError e = out.setMode(mode))
-        return e;
-    if (const SysError e = out.flush())
-        return e;
-    return out.replace(true);
+    return out.setMode(mode);
+}
+
+} // namespace
+
+void copyFilesReplacing(std::vector<FileCopy>& copies) {
+    std::vector<ReplacementFile> outs(copies.size());
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        copies[i].result = writeCopy(copies[i].source, copies[i].destination, outs[i]);
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        if (!copies[i].result)
+            copies[i].result = outs[i].flush();
+    for (std::size_t i = 0; i < copies.size(); ++i)
+        if (!copies[i].result)
+            copies[i].result = outs[i].replace(true);
+}
+
+SysError copyFileReplacing(const QString& source, const QString& destination) {
+    std::vector<FileCopy> one{{source, destination}};
+    copyFilesReplacing(one);
+    return one.front().result;
 }
 
 } // namespace platform

@@ -113,9 +113,14 @@ class Run {
         if (p.installable)
             serving([&] { c_.host.KillTask(QString::fromLatin1(exe)); });
     }
-    void copy(Package& p, const QString& sourceName, const QString& destinationName);
-    void copy(Package& p, const char* name) {
-        copy(p, S + QLatin1String(name), S + QLatin1String(name));
+    // Files of the working folder copied over the installation's in one step: all written,
+    // then all flushed, then all renamed into place.
+    void copy(Package& p, const QStringList& sourceNames, const QStringList& destinationNames);
+    void copy(Package& p, std::initializer_list<const char*> names) {
+        QStringList paths;
+        for (const char* name : names)
+            paths << S + QLatin1String(name);
+        copy(p, paths, paths);
     }
     static void reportNotInstalled(const Package& p);
 
@@ -127,15 +132,16 @@ class Run {
     RunRelease release_;
 };
 
-void Run::copy(Package& p, const QString& sourceName, const QString& destinationName) {
+void Run::copy(Package& p, const QStringList& sourceNames, const QStringList& destinationNames) {
     if (!p.installable)
         return;
-    const QString destination = here() + destinationName;
-    platform::SysError e;
-    serving(
-        [&] { e = platform::copyFileReplacing(c_.values.UpdateDir + sourceName, destination); });
-    if (e)
-        p.notInstalled << QStringLiteral("%1 (%2)").arg(destination, e.text());
+    std::vector<platform::FileCopy> copies;
+    for (qsizetype i = 0; i < sourceNames.size(); ++i)
+        copies.push_back({c_.values.UpdateDir + sourceNames[i], here() + destinationNames[i]});
+    serving([&] { platform::copyFilesReplacing(copies); });
+    for (const platform::FileCopy& c : copies)
+        if (c.result)
+            p.notInstalled << QStringLiteral("%1 (%2)").arg(c.destination, c.result.text());
 }
 
 void Run::reportNotInstalled(const Package& p) {
@@ -174,7 +180,7 @@ void Run::tavlinStage() {
                 terminatedTavlin_ = here() + S + QLatin1String(packages::tavlinProgram);
             kill(p, packages::tavlinProgram);
             messages();
-            copy(p, packages::tavlinProgram);
+            copy(p, {packages::tavlinProgram});
             close();
             reportNotInstalled(p);
         });
@@ -196,8 +202,7 @@ void Run::mobilStage() {
             messages();
             kill(p, packages::mobilProgram);
             kill(p, packages::backupProgram);
-            copy(p, packages::mobilProgram);
-            copy(p, packages::backupProgram);
+            copy(p, {packages::mobilProgram, packages::backupProgram});
             close();
             reportNotInstalled(p);
         });
@@ -239,7 +244,7 @@ void Run::yazdirStage() {
             messages();
             close();
             kill(p, packages::yazdirProgram);
-            copy(p, packages::yazdirProgram);
+            copy(p, {packages::yazdirProgram});
             reportNotInstalled(p);
         });
 }
@@ -263,8 +268,13 @@ void Run::dllStage() {
             status("DLL ler Kopyalanıyor");
             messages();
             close();
-            for (const char* lib : packages::libraries)
-                copy(p, S + dll + QLatin1String(lib), S + QLatin1String(lib));
+            QStringList sources;
+            QStringList destinations;
+            for (const char* lib : packages::libraries) {
+                sources << S + dll + QLatin1String(lib);
+                destinations << S + QLatin1String(lib);
+            }
+            copy(p, sources, destinations);
             reportNotInstalled(p);
         });
 }
