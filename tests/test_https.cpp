@@ -72,7 +72,7 @@ class TestHttps : public QObject {
 // The first read of the system's certificate store is slow under wine, slower than the short
 // connect timeout of these tests; it is done once before them.
 void TestHttps::initTestCase() {
-    QVERIFY(platform::systemRootCertificates().size() < 100000);
+    (void)platform::systemRootCertificates();
 }
 
 void TestHttps::download_data() {
