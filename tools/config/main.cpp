@@ -56,8 +56,7 @@ void show(const QString& path) {
 }
 
 int run(QStringList args) {
-    QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() +
-                                            QStringLiteral("/tvayarlar.toml"));
+    QString path = configPathBeside(QCoreApplication::applicationFilePath());
     if (args.size() >= 2 && args.front() == QLatin1String("--file")) {
         path = QDir::toNativeSeparators(QFileInfo(args[1]).absoluteFilePath());
         args = args.mid(2);
