@@ -1,7 +1,6 @@
 // The HTTP component over TLS, against a real loopback TLS server with certificates made here.
 
 #include "common/failure.h"
-#include "platform/rootcertificates.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
@@ -53,7 +52,6 @@ const QByteArray loopbackNames = "IP:127.0.0.1,DNS:localhost";
 class TestHttps : public QObject {
     Q_OBJECT
   private slots:
-    void initTestCase();
     void download_data();
     void download();
     void keepAliveAcrossDownloads();
@@ -68,12 +66,6 @@ class TestHttps : public QObject {
   private:
     TestCa ca_{"tvayarlar test CA"};
 };
-
-// The first read of the system's certificate store is slow under wine, slower than the short
-// connect timeout of these tests; it is done once before them.
-void TestHttps::initTestCase() {
-    (void)platform::systemRootCertificates();
-}
 
 void TestHttps::download_data() {
     QTest::addColumn<QString>("host");

@@ -202,10 +202,11 @@ Connector::~Connector() = default;
 
 std::unique_ptr<HttpConnection> Connector::connect(const HttpTarget& target,
                                                    const HttpSettings& settings) {
-    const Deadline deadline = std::chrono::steady_clock::now() + settings.connectTimeout;
     // The trust is settled before anything goes out, so that a bad ca_file never lets a byte
-    // reach the server.
+    // reach the server. Reading the system's store can take a while on a slow machine; that
+    // is not the network's time, so the connect time-out starts after it.
     ssl::context* context = target.secure ? &impl_->tlsContext(settings.caFile) : nullptr;
+    const Deadline deadline = std::chrono::steady_clock::now() + settings.connectTimeout;
     const tcp::resolver::results_type endpoints =
         impl_->resolve(target.host, target.port, deadline);
     if (!context) {
