@@ -206,8 +206,7 @@ bool isBase64Text(std::string_view s) {
 } // namespace
 
 QString configPathBeside(const QString& programFilePath) {
-    return QDir::toNativeSeparators(QFileInfo(programFilePath).absolutePath() +
-                                    QStringLiteral("/tvayarlar.toml"));
+    return platform::fileBeside(programFilePath, QStringLiteral("tvayarlar.toml"));
 }
 
 AppConfig loadConfig(const QString& path) {

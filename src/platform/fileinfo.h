@@ -38,6 +38,13 @@ inline QString currentFolder() {
 // Full path of the running program file.
 QString programFilePath();
 
+// The absolute path of path, with the system's separators.
+QString absoluteNativePath(const QString& path);
+
+// The path of the file called name in the folder that holds filePath, with the system's
+// separators.
+QString fileBeside(const QString& filePath, const QString& name);
+
 // A file exists at path: a link to a file counts, a folder does not.
 bool fileExists(const QString& path);
 

@@ -1,12 +1,11 @@
 #include "installstate.h"
 
 #include "common/failure.h"
+#include "platform/fileinfo.h"
 #include "releasetokens.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include <sstream>
@@ -39,8 +38,7 @@ toml::table parseState(const QString& path) {
 } // namespace
 
 QString stateFileBeside(const QString& filePath) {
-    return QDir::toNativeSeparators(QFileInfo(filePath).absolutePath() +
-                                    QStringLiteral("/tvayarlar-state.toml"));
+    return platform::fileBeside(filePath, QStringLiteral("tvayarlar-state.toml"));
 }
 
 std::optional<quint64> readInstalledRelease(const QString& statePath) {

@@ -2,12 +2,11 @@
 
 #include "app/appconfig.h"
 #include "common/failure.h"
+#include "platform/fileinfo.h"
 #include "update/cafile.h"
 #include "update/installstate.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 
 #include <iostream>
@@ -58,7 +57,7 @@ void show(const QString& path) {
 int run(QStringList args) {
     QString path = configPathBeside(QCoreApplication::applicationFilePath());
     if (args.size() >= 2 && args.front() == QLatin1String("--file")) {
-        path = QDir::toNativeSeparators(QFileInfo(args[1]).absoluteFilePath());
+        path = platform::absoluteNativePath(args[1]);
         args = args.mid(2);
     }
     const QString command = args.value(0);
@@ -73,7 +72,7 @@ int run(QStringList args) {
         saveConfigValue(path, "update", "public_key", args[1].trimmed().toStdString());
     } else if (command == QLatin1String("set-ca-file") && args.size() == 2) {
         // The program reads the file from its own folder, so the path must not depend on ours.
-        const QString caFile = QDir::toNativeSeparators(QFileInfo(args[1]).absoluteFilePath());
+        const QString caFile = platform::absoluteNativePath(args[1]);
         const auto certificates = readCaFile(caFile);
         saveConfigValue(path, "http", "ca_file", caFile.toStdString());
         std::cout << certificates.size() << " trusted certificate(s) in " << caFile.toStdString()
