@@ -1,13 +1,13 @@
 // The archive reader: real archives written by the RAR archiver, archives of our own writer,
 // and every way an entry could reach outside its folder or spoil a file that was there.
 
+#include "archive/archivereader.h"
 #include "common/failure.h"
 #include "platform/syserror.h"
 #include "rar5/rar5writer.h"
 #include "support/files.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
-#include "update/archivereader.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -2,11 +2,11 @@
 // each fails as a whole and leaves the target as it was. The blocks are put together here byte
 // by byte, so that every field can take the form under test.
 
+#include "archive/archivereader.h"
 #include "common/failure.h"
 #include "platform/syserror.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
-#include "update/archivereader.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The program's configuration file and the tvayarlar-config command that writes it.
 
 #include "app/accessgate.h"
-#include "app/appconfig.h"
+#include "config/appconfig.h"
 #include "support/tempfolder.h"
 #include "support/testcertificates.h"
 #include "support/testhelpers.h"

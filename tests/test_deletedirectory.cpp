@@ -3,12 +3,12 @@
 // Only on Linux: the cases are symbolic links, FIFOs and folders made unwritable by POSIX mode
 // bits.
 
+#include "files/deletedirectory.h"
 #include "platform/fileinfo.h"
 #include "platform/syserror.h"
 #include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/tempfolder.h"
-#include "update/deletedirectory.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,18 +1,18 @@
 // The HTTP component, DownloadFile and the progress handlers, against a real loopback server.
 
+#include "net/cookiejar.h"
+#include "net/downloadfile.h"
+#include "net/httpclient.h"
+#include "net/httprequest.h"
+#include "net/lowspeedcheck.h"
+#include "net/socketerror.h"
+#include "net/transferprogress.h"
 #include "platform/syserror.h"
 #include "support/files.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
-#include "update/cookiejar.h"
-#include "update/downloadfile.h"
-#include "update/httpclient.h"
-#include "update/httprequest.h"
-#include "update/lowspeedcheck.h"
-#include "update/socketerror.h"
-#include "update/transferprogress.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,14 +1,14 @@
 // The HTTP component over TLS, against a real loopback TLS server with certificates made here.
 
 #include "common/failure.h"
+#include "net/downloadfile.h"
+#include "net/httpclient.h"
+#include "net/transferprogress.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
 #include "support/testcertificates.h"
 #include "support/testhelpers.h"
-#include "update/downloadfile.h"
-#include "update/httpclient.h"
-#include "update/transferprogress.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // The installation's state file: the release of its last complete run.
 
 #include "common/failure.h"
+#include "config/installstate.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
-#include "update/installstate.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,14 +1,14 @@
 // tvayarlar-publish as the publisher runs it, and the check of its own output.
 
+#include "archive/archivereader.h"
 #include "publish/outputcheck.h"
 #include "publish/publisher.h"
 #include "rar5/rar5writer.h"
 #include "signing/minisignsigner.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
-#include "update/archivereader.h"
-#include "update/packageverification.h"
-#include "update/releasetokens.h"
+#include "verify/packageverification.h"
+#include "verify/releasetokens.h"
 
 #include <QDirIterator>
 #include <QProcess>

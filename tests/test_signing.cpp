@@ -7,7 +7,7 @@
 #include "signing/minisignsigner.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
-#include "update/packageverification.h"
+#include "verify/packageverification.h"
 
 #include <QProcess>
 #include <QTest>

@@ -1,6 +1,7 @@
 // Whole installation runs against a real HTTP server serving a signed update set, with real
 // running programs to terminate and real files to install.
 
+#include "config/installstate.h"
 #include "platform/fileinfo.h"
 #include "platform/syserror.h"
 #include "support/files.h"
@@ -8,7 +9,6 @@
 #include "support/testcertificates.h"
 #include "support/testhelpers.h"
 #include "support/wholerun.h"
-#include "update/installstate.h"
 #include "update/packages.h"
 
 #include <QDirIterator>

@@ -1,15 +1,15 @@
 // Package verification against signatures in minisign's formats, both kinds.
 
+#include "archive/archivereader.h"
+#include "config/installstate.h"
 #include "platform/syserror.h"
 #include "support/files.h"
 #include "support/minisignkey.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
-#include "update/archivereader.h"
-#include "update/installstate.h"
 #include "update/packages.h"
-#include "update/packageverification.h"
-#include "update/releaserule.h"
+#include "verify/packageverification.h"
+#include "verify/releaserule.h"
 
 #include <QFile>
 #include <QProcess>
@@ -321,7 +321,7 @@ void TestVerify::verification() {
 
     // The rule of a run is the rule of the first package of a run.
     const QString message = failureOf([&] {
-        RunRelease run(dir.file("tvayarlar-state.toml"));
+        RunRelease run(readInstalledRelease(dir.file("tvayarlar-state.toml")));
         run.verify(path, key);
     });
     if (failure.isEmpty())
@@ -374,13 +374,13 @@ void TestVerify::releasesOfOneRun() {
 
     QString message;
     {
-        RunRelease run(state);
+        RunRelease run(readInstalledRelease(state));
         message = failureOf([&] {
             for (const QString& name : names)
                 run.verify(dir.file(name), publisherKey_);
         });
         if (message.isEmpty())
-            run.recordCompleted();
+            recordInstalledRelease(state, *run.release());
     }
     QCOMPARE(message, QString(failure).replace("@DIR@", dir.path()));
     const auto after = readInstalledRelease(state);

@@ -4,17 +4,17 @@
 #include "apptitle.h"
 #include "common/buttonlock.h"
 #include "common/failure.h"
+#include "config/installstate.h"
 #include "errordisplay.h"
+#include "files/deletedirectory.h"
 #include "housekeeping/archivelegacyfiles.h"
+#include "net/downloadfile.h"
 #include "platform/fileinfo.h"
 #include "platform/shellopen.h"
 #include "settings/importtool.h"
 #include "settings/settingslayout.h"
 #include "settings/templatetool.h"
-#include "update/deletedirectory.h"
-#include "update/downloadfile.h"
 #include "update/installationfolder.h"
-#include "update/installstate.h"
 #include "update/killtask.h"
 #include "update/packages.h"
 #include "update/updaterun.h"
@@ -24,32 +24,12 @@
 #include <QKeyEvent>
 #include <QScreen>
 
-StartupConfig readStartupConfig(const QString& programFilePath) {
-    StartupConfig s;
-    s.path = configPathBeside(programFilePath);
-    s.warning = configPermissionWarning(s.path);
-    try {
-        s.config = loadConfig(s.path);
-    } catch (const Failure& f) {
-        s.error = QStringLiteral("The configuration file could not be read: %1").arg(f.message());
-    }
-    return s;
-}
-
 TForm1::TForm1(StartupConfig startup, RunValues& values, QString programFilePath,
                BoxHandler boxHandler)
     : startup_(std::move(startup)), values_(values), programFilePath_(std::move(programFilePath)),
       title_(applicationTitle(programFilePath_)), boxHandler_(std::move(boxHandler)) {
     buildControls();
-    const AppConfig& c = startup_.config;
-    HttpSettings http;
-    http.connectTimeout = std::chrono::seconds(c.connectTimeoutS);
-    http.readTimeout = std::chrono::seconds(c.readTimeoutS);
-    http.maxBodyBytes = c.maxBodyBytes;
-    http.lowSpeedBytes = c.lowSpeedBytes;
-    http.lowSpeedTime = std::chrono::seconds(c.lowSpeedTimeS);
-    http.caFile = c.caFile;
-    IdHTTP1.setSettings(http);
+    IdHTTP1.setSettings(httpSettingsOf(startup_.config));
     IdHTTP1.onWorkEnd = [this] { runHandler([this] { IdHTTP1WorkEnd(); }); };
     runHandler([this] { FormCreate(); });
 }

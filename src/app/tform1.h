@@ -3,14 +3,14 @@
 // stay short; the tools live in settings/, update/ and housekeeping/ and reach the window only
 // through ToolWindow.
 
-#include "appconfig.h"
+#include "archive/archivereader.h"
 #include "common/progressbarmodel.h"
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
+#include "config/startupconfig.h"
+#include "net/httpclient.h"
+#include "net/transferprogress.h"
 #include "settings/inifile.h"
-#include "update/archivereader.h"
-#include "update/httpclient.h"
-#include "update/transferprogress.h"
 #include "update/updatehost.h"
 
 #include <QFrame>
@@ -24,16 +24,6 @@
 
 #include <functional>
 #include <memory>
-
-// What the window starts with: the program's configuration, or why it could not be read.
-struct StartupConfig {
-    QString path;
-    AppConfig config;
-    QString error;   // not empty: the file could not be read and the gate stays locked
-    QString warning; // not empty: shown when the window opens
-};
-
-StartupConfig readStartupConfig(const QString& programFilePath);
 
 class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
     Q_OBJECT

@@ -1,10 +1,10 @@
 #include "archivelegacyfiles.h"
 
 #include "common/runvalues.h"
+#include "files/deletedirectory.h"
 #include "platform/filecopy.h"
 #include "platform/fileinfo.h"
 #include "platform/removal.h"
-#include "update/deletedirectory.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // The window's own operations that an installation run calls: in the program the main
 // window, in tests a host built from the same real parts.
 
-#include "downloadfile.h"
+#include "net/downloadfile.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -4,14 +4,15 @@
 #include "common/guarded.h"
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
+#include "config/installstate.h"
 #include "installationfolder.h"
 #include "leftovers.h"
 #include "packages.h"
-#include "packageverification.h"
 #include "platform/filecopy.h"
 #include "platform/fileinfo.h"
-#include "releaserule.h"
 #include "updatehost.h"
+#include "verify/packageverification.h"
+#include "verify/releaserule.h"
 
 #include <QStringList>
 
@@ -51,7 +52,7 @@ void requirePublicKey(const UpdateRunContext& c) {
 
 class Run {
   public:
-    explicit Run(UpdateRunContext& c) : c_(c), release_(c.statePath) {}
+    explicit Run(UpdateRunContext& c) : c_(c), release_(readInstalledRelease(c.statePath)) {}
 
     void start();
     void tavlinStage();
@@ -280,7 +281,8 @@ void Run::dllStage() {
 }
 
 void Run::finish() {
-    release_.recordCompleted();
+    if (const auto release = release_.release())
+        recordInstalledRelease(c_.statePath, *release);
     status("İndirmeler Tamamlandı");
     messages();
     c_.window.setButtonEnabled(ToolButton::Button4, true);

@@ -2,7 +2,7 @@
 // One installation run of the update packages: download, verify, unpack, terminate what is
 // replaced, install, and start the Tavlin program.
 
-#include "archivereader.h"
+#include "archive/archivereader.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,9 +2,9 @@
 // link is created, a failure leaves the target as it was, and an archive cut short never
 // succeeds with less than the whole.
 
+#include "archive/archivereader.h"
 #include "common/failure.h"
 #include "fuzzsupport.h"
-#include "update/archivereader.h"
 
 #include <QDir>
 #include <QDirIterator>

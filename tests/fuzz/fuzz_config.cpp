@@ -2,9 +2,9 @@
 // one value changed, loads back to the same values but that one; and every string, written
 // in the file's quoting, reads back as itself.
 
-#include "app/appconfig.h"
-#include "app/appconfigtext.h"
 #include "common/failure.h"
+#include "config/appconfig.h"
+#include "config/appconfigtext.h"
 #include "fuzzsupport.h"
 
 #include <QStringDecoder>

@@ -4,8 +4,8 @@
 
 #include "common/failure.h"
 #include "fuzzsupport.h"
-#include "update/downloadfile.h"
-#include "update/httpclient.h"
+#include "net/downloadfile.h"
+#include "net/httpclient.h"
 
 #include <mutex>
 #include <thread>

@@ -7,7 +7,7 @@
 
 #include "common/failure.h"
 #include "fuzzsupport.h"
-#include "update/packageverification.h"
+#include "verify/packageverification.h"
 
 #include <QList>
 #include <QtEndian>

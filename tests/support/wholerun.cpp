@@ -1,13 +1,13 @@
 #include "wholerun.h"
 
 #include "common/failure.h"
+#include "files/deletedirectory.h"
+#include "net/downloadfile.h"
+#include "net/transferprogress.h"
 #include "platform/processes.h"
 #include "platform/shellopen.h"
-#include "update/deletedirectory.h"
-#include "update/downloadfile.h"
 #include "update/killtask.h"
 #include "update/packages.h"
-#include "update/transferprogress.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -4,13 +4,13 @@
 // of the same real parts as in the program.
 
 #include "common/runvalues.h"
+#include "net/httpclient.h"
 #include "rar5/rar5writer.h"
 #include "support/minisignkey.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/staticserver.h"
 #include "support/tempfolder.h"
-#include "update/httpclient.h"
 #include "update/updatehost.h"
 #include "update/updaterun.h"
 

@@ -1,10 +1,10 @@
 // tvayarlar-config: writes the program's own settings into tvayarlar.toml.
 
-#include "app/appconfig.h"
 #include "common/failure.h"
+#include "config/appconfig.h"
+#include "config/installstate.h"
+#include "net/tls/cafile.h"
 #include "platform/fileinfo.h"
-#include "update/cafile.h"
-#include "update/installstate.h"
 
 #include <QCoreApplication>
 #include <QStringList>

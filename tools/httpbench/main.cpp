@@ -7,9 +7,9 @@
 #include "common/failure.h"
 #include "common/progressbarmodel.h"
 #include "common/toolwindow.h"
-#include "update/downloadfile.h"
-#include "update/httpclient.h"
-#include "update/transferprogress.h"
+#include "net/downloadfile.h"
+#include "net/httpclient.h"
+#include "net/transferprogress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -4,8 +4,8 @@
 #include "common/failure.h"
 #include "passwordprompt.h"
 #include "publisher.h"
-#include "update/packageverification.h"
-#include "update/releasetokens.h"
+#include "verify/packageverification.h"
+#include "verify/releasetokens.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "outputcheck.h"
 
+#include "archive/archivereader.h"
 #include "common/failure.h"
-#include "update/archivereader.h"
-#include "update/inputfile.h"
-#include "update/packageverification.h"
+#include "files/inputfile.h"
+#include "verify/packageverification.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -5,7 +5,7 @@
 #include "rar5/rar5writer.h"
 #include "releaselayout.h"
 #include "signing/minisignsigner.h"
-#include "update/releasetokens.h"
+#include "verify/releasetokens.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "common/failure.h"
 #include "publish/publisher.h"
 #include "update/packages.h"
-#include "update/releasetokens.h"
+#include "verify/releasetokens.h"
 
 #include <QCoreApplication>
 #include <QDir>

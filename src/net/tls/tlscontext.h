@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <boost/system/error_code.hpp>
 #include <openssl/ssl.h>
 
 #include <memory>
@@ -24,7 +23,3 @@ void expectHost(SSL* ssl, const QString& host);
 
 // "host:port", with brackets around an IPv6 address.
 QString hostAndPortText(const QString& host, quint16 port);
-
-// The message for a failed handshake at `where` (host and port): a certificate that is not
-// trusted or does not match, a server that does not speak TLS, or the socket's failure.
-QString handshakeFailureText(SSL* ssl, const boost::system::error_code& ec, const QString& where);

@@ -4,7 +4,7 @@
 #include "common/failure.h"
 #include "common/filefailure.h"
 #include "platform/fileinfo.h"
-#include "update/packageverification.h"
+#include "verify/packageverification.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "common/failure.h"
 #include "entrypath.h"
-#include "inputfile.h"
+#include "files/inputfile.h"
 #include "platform/fileinfo.h"
 #include "platform/heldfolder.h"
 #include "platform/utf8locale.h"

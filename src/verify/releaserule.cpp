@@ -1,11 +1,7 @@
 #include "releaserule.h"
 
 #include "common/failure.h"
-#include "installstate.h"
 #include "packageverification.h"
-
-RunRelease::RunRelease(QString statePath)
-    : statePath_(std::move(statePath)), installed_(readInstalledRelease(statePath_)) {}
 
 void RunRelease::verify(const QString& packagePath, const QString& publicKey) {
     check(packagePath, VerifyPackage(packagePath, publicKey).release);
@@ -27,9 +23,4 @@ void RunRelease::check(const QString& packagePath, quint64 release) {
                    .arg(release)
                    .arg(*installed_));
     run_ = release;
-}
-
-void RunRelease::recordCompleted() const {
-    if (run_)
-        recordInstalledRelease(statePath_, *run_);
 }

@@ -1,7 +1,7 @@
 #include "rar5headers.h"
 
 #include "common/failure.h"
-#include "inputfile.h"
+#include "files/inputfile.h"
 
 #include <zlib.h>
 

@@ -2,7 +2,7 @@
 
 #include "common/failure.h"
 #include "platform/fileinfo.h"
-#include "releasetokens.h"
+#include "verify/releasetokens.h"
 
 #include <QDateTime>
 #include <QFile>

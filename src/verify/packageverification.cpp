@@ -1,7 +1,7 @@
 #include "packageverification.h"
 
 #include "common/failure.h"
-#include "inputfile.h"
+#include "files/inputfile.h"
 #include "releasetokens.h"
 
 #include <QByteArrayList>

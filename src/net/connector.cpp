@@ -4,8 +4,9 @@
 #include "connector.h"
 
 #include "common/failure.h"
+#include "net/tls/tlscontext.h"
 #include "socketerror.h"
-#include "tlscontext.h"
+#include "tlsfailure.h"
 
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>

@@ -10,20 +10,19 @@
 
 class RunRelease {
   public:
-    // Reads the installation's state file; a file that cannot be used raises its Failure.
-    explicit RunRelease(QString statePath);
+    // installed: the release of the installation's last complete run, if any.
+    explicit RunRelease(std::optional<quint64> installed) : installed_(installed) {}
 
     // Verifies the package with VerifyPackage, then raises a Failure naming the package when
     // its release does not fit the run.
     void verify(const QString& packagePath, const QString& publicKey);
 
-    // Records the run's release as the installation's; called at the end of a complete run.
-    void recordCompleted() const;
+    // The release of the packages verified so far; nothing before the first.
+    std::optional<quint64> release() const { return run_; }
 
   private:
     void check(const QString& packagePath, quint64 release);
 
-    QString statePath_;
     std::optional<quint64> installed_;
     std::optional<quint64> run_;
 };

@@ -1,0 +1,26 @@
+#include "startupconfig.h"
+
+#include "common/failure.h"
+
+StartupConfig readStartupConfig(const QString& programFilePath) {
+    StartupConfig s;
+    s.path = configPathBeside(programFilePath);
+    s.warning = configPermissionWarning(s.path);
+    try {
+        s.config = loadConfig(s.path);
+    } catch (const Failure& f) {
+        s.error = QStringLiteral("The configuration file could not be read: %1").arg(f.message());
+    }
+    return s;
+}
+
+HttpSettings httpSettingsOf(const AppConfig& config) {
+    HttpSettings http;
+    http.connectTimeout = std::chrono::seconds(config.connectTimeoutS);
+    http.readTimeout = std::chrono::seconds(config.readTimeoutS);
+    http.maxBodyBytes = config.maxBodyBytes;
+    http.lowSpeedBytes = config.lowSpeedBytes;
+    http.lowSpeedTime = std::chrono::seconds(config.lowSpeedTimeS);
+    http.caFile = config.caFile;
+    return http;
+}
