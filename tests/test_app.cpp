@@ -296,7 +296,7 @@ void throwNested(const QString& outer, const QString& inner) {
 } // namespace
 
 void TestApp::errorText_data() {
-    QTest::addColumn<int>("kind"); // 0 plain, 1 nested, 2 silent, 3 std::exception
+    QTest::addColumn<int>("kind"); // 0 plain, 1 nested, 2 std::exception
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("inner");
     QTest::addColumn<QString>("shown");
@@ -342,12 +342,9 @@ void TestApp::errorText_data() {
     QTest::newRow("nested, empty inner") << 1 << "outer"
                                          << ""
                                          << "outer.";
-    QTest::newRow("standard exception") << 3 << "bad thing"
+    QTest::newRow("standard exception") << 2 << "bad thing"
                                         << ""
                                         << "bad thing.";
-    QTest::newRow("silent abort") << 2 << ""
-                                  << ""
-                                  << "<none>";
 }
 
 void TestApp::errorText() {
@@ -361,14 +358,11 @@ void TestApp::errorText() {
             throw Failure(message);
         if (kind == 1)
             throwNested(message, inner);
-        if (kind == 2)
-            throw SilentAbort();
         throw std::runtime_error(message.toStdString());
     } catch (...) {
         failure = std::current_exception();
     }
-    const std::optional<QString> text = errorDisplayText(failure);
-    QCOMPARE(text.value_or(QStringLiteral("<none>")), shown);
+    QCOMPARE(errorDisplayText(failure), shown);
 }
 
 void TestApp::applicationTitle_data() {

@@ -22,7 +22,7 @@ struct Run {
 
 Run runConfig(const QStringList& args, const QByteArray& input = {}) {
     QProcess p;
-    p.start(QStringLiteral(TV_BINARY_DIR "/tools/config/tvayarlar-config" TV_EXE), args);
+    p.start(QStringLiteral(TV_CONFIG_TOOL), args);
     p.write(input);
     p.closeWriteChannel();
     if (!p.waitForFinished(60000))
@@ -55,6 +55,8 @@ class TestConfig : public QObject {
     void savedFileKeepsOrSetsItsMode();
     void savedStringsReadBack_data();
     void savedStringsReadBack();
+    void savedValuesOfEitherKind_data();
+    void savedValuesOfEitherKind();
 };
 
 void TestConfig::roundTrip() {
@@ -111,19 +113,24 @@ void TestConfig::httpsServer_data() {
     QByteArray damaged = ca.certificatePem();
     damaged[damaged.indexOf('\n') + 10] = '*';
     QTest::addColumn<QByteArray>("pem"); // null: no file at all
-    QTest::addColumn<QString>("message");
-    QTest::newRow("one CA") << ca.certificatePem() << QString();
+    QTest::addColumn<bool>("accepted");
+    // Accepted: the whole output, "@CA@" standing for the file's path; refused: part of the error.
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one CA") << ca.certificatePem() << true << "1 trusted certificate(s) in @CA@\n";
     QTest::newRow("CA and server, with text around")
-        << "shop chain\n" + ca.certificatePem() + "\n" + server.certificatePem << QString();
-    QTest::newRow("no file") << QByteArray() << "Cannot open file";
-    QTest::newRow("empty") << QByteArray("") << "There is no PEM certificate";
-    QTest::newRow("a key, no certificate") << server.keyPem << "There is no PEM certificate";
-    QTest::newRow("damaged certificate") << damaged << "cannot be read";
+        << "shop chain\n" + ca.certificatePem() + "\n" + server.certificatePem << true
+        << "2 trusted certificate(s) in @CA@\n";
+    QTest::newRow("no file") << QByteArray() << false << "Cannot open file";
+    QTest::newRow("empty") << QByteArray("") << false << "There is no PEM certificate";
+    QTest::newRow("a key, no certificate")
+        << server.keyPem << false << "There is no PEM certificate";
+    QTest::newRow("damaged certificate") << damaged << false << "cannot be read";
 }
 
 void TestConfig::httpsServer() {
     QFETCH(QByteArray, pem);
-    QFETCH(QString, message);
+    QFETCH(bool, accepted);
+    QFETCH(QString, text);
     TempFolder dir;
     const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
     if (!pem.isNull())
@@ -132,11 +139,16 @@ void TestConfig::httpsServer() {
     QCOMPARE(runConfig({"--file", file, "set-server-url", "https://127.0.0.1:8443/"}).exitCode, 0);
 
     const Run run = runConfig({"--file", file, "set-ca-file", caFile});
-    QCOMPARE(run.exitCode, message.isEmpty() ? 0 : 1);
-    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(run.exitCode, accepted ? 0 : 1);
+    if (accepted) {
+        QCOMPARE(run.out, QString(text).replace(QStringLiteral("@CA@"), nativePath(caFile)));
+        QCOMPARE(run.err, QString());
+    } else {
+        QVERIFY2(run.err.contains(text), qPrintable(run.err));
+    }
     const AppConfig c = loadConfig(file);
     QCOMPARE(c.serverUrl, QStringLiteral("https://127.0.0.1:8443/"));
-    QCOMPARE(c.caFile, message.isEmpty() ? nativePath(caFile) : QString());
+    QCOMPARE(c.caFile, accepted ? nativePath(caFile) : QString());
 }
 
 void TestConfig::badInput() {
@@ -286,6 +298,63 @@ void TestConfig::savedStringsReadBack() {
     QCOMPARE(c.caFile, path);
     QCOMPARE(c.serverUrl, QStringLiteral("http://h:1/"));
     QCOMPARE(c.readTimeoutS, 7);
+}
+
+// Integer keys are set as integers, string keys as strings; either kind is checked as the
+// loader checks it, and a refused value leaves the file as it was.
+void TestConfig::savedValuesOfEitherKind_data() {
+    QTest::addColumn<QString>("key"); // table.key
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("line");    // the line the file holds afterwards
+    QTest::addColumn<QString>("failure"); // empty: the value is taken
+    QTest::newRow("read time-out")
+        << "http.read_timeout_s" << QVariant(qint64(12)) << "read_timeout_s = 12" << QString();
+    QTest::newRow("body limit above 32 bits")
+        << "http.max_body_bytes" << QVariant(qint64(5000000000)) << "max_body_bytes = 5000000000"
+        << QString();
+    QTest::newRow("string key") << "update.server_url" << QVariant("http://10.0.0.9/")
+                                << "server_url = \"http://10.0.0.9/\"" << QString();
+    QTest::newRow("zero for a time-out")
+        << "http.connect_timeout_s" << QVariant(qint64(0)) << QString()
+        << "http.connect_timeout_s has a value that is not allowed";
+    QTest::newRow("too large for its key")
+        << "http.read_timeout_s" << QVariant(qint64(3000000000)) << QString()
+        << "http.read_timeout_s has a value that is not allowed";
+    QTest::newRow("text for an integer key")
+        << "http.read_timeout_s" << QVariant("12") << QString()
+        << "http.read_timeout_s has a value that is not allowed";
+    QTest::newRow("integer for a string key") << "http.ca_file" << QVariant(qint64(1)) << QString()
+                                              << "http.ca_file has a value that is not allowed";
+}
+
+void TestConfig::savedValuesOfEitherKind() {
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QString, line);
+    QFETCH(QString, failure);
+    TempFolder dir;
+    const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
+    const QByteArray before =
+        "[update]\nserver_url = \"http://h:1/\"\n[http]\nlow_speed_time_s = 9\n";
+    dir.write(QStringLiteral("tvayarlar.toml"), before);
+    const ConfigValue v = value.typeId() == QMetaType::LongLong
+                              ? ConfigValue(value.toLongLong())
+                              : ConfigValue(value.toString().toStdString());
+
+    const QString message = failureOf([&] {
+        saveConfigValue(file, key.section('.', 0, 0).toStdString(),
+                        key.section('.', 1).toStdString(), v);
+    });
+
+    QCOMPARE(message, failure);
+    const QString text = QString::fromUtf8(dir.read(QStringLiteral("tvayarlar.toml")));
+    if (failure.isEmpty()) {
+        QVERIFY2(text.split('\n').contains(line), qPrintable(text));
+        QVERIFY2(text.contains("low_speed_time_s = 9\n"), qPrintable(text));
+        QCOMPARE(loadConfig(file).lowSpeedTimeS, 9);
+    } else {
+        QCOMPARE(text.toUtf8(), before);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestConfig)

@@ -94,7 +94,7 @@ void TestDeleteDirectory::removesTreeWithoutFollowingLinks() {
     RecordingWindow window;
     const QString name =
         folder.file(QStringLiteral("update")) + (trailingSeparator ? platform::sep() : QString());
-    update::DeleteDirectory(window, name);
+    files::DeleteDirectory(window, name);
 
     QCOMPARE(window.messageBoxes, QStringList());
     QVERIFY(!present(folder.file(QStringLiteral("update"))));
@@ -123,7 +123,7 @@ void TestDeleteDirectory::reportsEveryFolderAboveAStuckFile() {
     RecordingWindow window;
     const QString name =
         folder.file(QStringLiteral("update")) + (trailingSeparator ? platform::sep() : QString());
-    update::DeleteDirectory(window, name);
+    files::DeleteDirectory(window, name);
 
     const QString a = name + platform::sep() + QStringLiteral("a");
     const QString b = a + platform::sep() + QStringLiteral("b");
@@ -170,7 +170,7 @@ void TestDeleteDirectory::nameThatIsNoFolder() {
     arrange(folder, name);
 
     RecordingWindow window;
-    update::DeleteDirectory(window, name + (trailingSeparator ? platform::sep() : QString()));
+    files::DeleteDirectory(window, name + (trailingSeparator ? platform::sep() : QString()));
 
     QCOMPARE(window.messageBoxes, QStringList());
     QCOMPARE(present(name), stays);
@@ -208,7 +208,7 @@ void TestDeleteDirectory::neverEntersAnotherFileSystem() {
     folder.write(QStringLiteral("update/mnt/keep.txt"), "keep");
 
     RecordingWindow window;
-    update::DeleteDirectory(window, name);
+    files::DeleteDirectory(window, name);
     const QByteArray kept = folder.read(QStringLiteral("update/mnt/keep.txt"));
     QProcess::execute(QStringLiteral("umount"), {mounted});
 

@@ -91,7 +91,7 @@ QByteArray numberedLines(int n) {
 }
 
 // A shop folder that is the current folder, with the program file "tvayarlar" inside it.
-struct Shop {
+struct ShopFolder {
     TempFolder tmp;
     CurrentFolder cf{tmp.path()};
     RecordingWindow w;
@@ -133,7 +133,7 @@ class TestImport : public QObject {
 };
 
 void TestImport::firstImportWithoutFiles() {
-    Shop shop;
+    ShopFolder shop;
     shop.w.memo = QStringLiteral("earlier");
 
     QCOMPARE(shop.clickImport(), QString());
@@ -161,7 +161,7 @@ void TestImport::firstImportWithoutFiles() {
 }
 
 void TestImport::completeImportReadsBackInLayoutOrder() {
-    Shop shop;
+    ShopFolder shop;
     const QByteArray saat = "09:30\r\n18:45\r\n";
     shop.tmp.write("baglanti.txt", "localhost:d:\\vlmoda\\db\\2013.vlm\r\nadmin\r\n");
     shop.tmp.write("inpos.txt", "T123456789012\r\n192.168.1.50\r\n59001\r\nopen\r\n");
@@ -306,7 +306,7 @@ void TestImport::connectionLine() {
     QFETCH(QString, dbPath);
     QFETCH(QString, user);
     QFETCH(bool, server);
-    Shop shop;
+    ShopFolder shop;
     shop.tmp.write("baglanti.txt", baglanti);
 
     QCOMPARE(shop.clickImport(), QString());
@@ -420,7 +420,7 @@ void TestImport::stageLines() {
     QFETCH(QString, kind);
     QFETCH(QByteArray, content);
     QFETCH(QStringList, expected);
-    Shop shop;
+    ShopFolder shop;
     shop.tmp.write("baglanti.txt", "localhost:c:\\db\r\nu\r\n");
     if (kind == QLatin1String("file"))
         shop.tmp.write(file, content);
@@ -452,14 +452,14 @@ void TestImport::upperCase() {
     QFETCH(QString, file);
     QFETCH(QByteArray, content);
     QFETCH(QString, entry);
-    Shop shop;
+    ShopFolder shop;
     shop.tmp.write(file, content);
     QCOMPARE(shop.clickImport(), QString());
     QCOMPARE(pick(entriesOf(shop.settings()), {entry}), QStringList{entry});
 }
 
 void TestImport::connectionKeptAcrossImports() {
-    Shop shop;
+    ShopFolder shop;
     shop.tmp.write("baglanti.txt", "srv:c:\\db\\x.vlm\r\nadmin\r\n");
     QCOMPARE(shop.clickImport(), QString());
     const QStringList first = entriesOf(shop.settings()).mid(0, 8);
@@ -510,7 +510,7 @@ void TestImport::failures() {
     QFETCH(QStringList, written);
     if (modesCannotDeny())
         QSKIP(whyModesCannotDeny("root reads and writes every file; run as an unprivileged user"));
-    Shop shop;
+    ShopFolder shop;
     shop.values.ServerHost = QStringLiteral("before");
     for (const char* name : {"baglanti.txt", "inpos.txt", "yazici.txt", "instagram.txt",
                              "kagit.txt", "menu.txt", "saat.txt"})
@@ -545,7 +545,7 @@ void TestImport::failures() {
 // A template click served while the import waits replaces the settings object; the remaining
 // writes and the flush go through the new one.
 void TestImport::templateClickInPauseReplacesSettingsObject() {
-    Shop shop;
+    ShopFolder shop;
     shop.tmp.write("baglanti.txt", "localhost:c:\\db\r\n");
     shop.tmp.write("inpos.txt", "T1\r\n");
     const QString otherProgram = shop.tmp.file("bin/tvayarlar");
@@ -572,7 +572,7 @@ void TestImport::templateClickInPauseReplacesSettingsObject() {
 
 // The template enables Button3 inside the pause; the guard still keeps a nested import out.
 void TestImport::importClickInPauseDoesNothing() {
-    Shop shop;
+    ShopFolder shop;
     shop.tmp.write("baglanti.txt", "srv:c:\\db\r\n");
     shop.tmp.write("inpos.txt", "T1\r\n");
     shop.clickTemplate();

@@ -89,8 +89,7 @@ void TestInstallState::configurationCommandShowsIt() {
     TempFolder dir;
     const auto show = [&] {
         QProcess p;
-        p.start(QStringLiteral(TV_BINARY_DIR "/tools/config/tvayarlar-config" TV_EXE),
-                {"--file", dir.file("tvayarlar.toml"), "show"});
+        p.start(QStringLiteral(TV_CONFIG_TOOL), {"--file", dir.file("tvayarlar.toml"), "show"});
         p.waitForFinished(60000);
         return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char('\r'));
     };

@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString tool = QStringLiteral(TV_BINARY_DIR "/tools/publish/tvayarlar-publish" TV_EXE);
+const QString tool = QStringLiteral(TV_PUBLISH_TOOL);
 const QStringList libraries{"fbclient.dll", "gds32.dll",   "libcrypto-1_1.dll", "libeay32.dll",
                             "libmysql.dll", "libssh2.dll", "libssl-1_1.dll",    "midas.dll",
                             "ssleay.dll",   "ssleay32.dll"};
@@ -94,7 +94,6 @@ class TestPublish : public QObject {
 };
 
 void TestPublish::initTestCase() {
-    QVERIFY2(QFile::exists(tool), "build the target tvayarlar-publish first");
     const MinisignSecretKey key = MinisignSecretKey::generate();
     key.write(keys_.file("publisher.key"), keys_.file("publisher.pub"));
     publicKey_ = key.publicKeyText();

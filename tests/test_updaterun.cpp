@@ -283,12 +283,12 @@ void TestUpdateRun::publishedReleaseInstalls() {
     RunFixture f(key_, false, client);
     TempFolder input;
     QProcess make;
-    make.start(QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set" TV_EXE),
+    make.start(QStringLiteral(TV_UPDATE_SET_TOOL),
                {"--release-folder", input.path(), "--program", QStringLiteral(TV_TEST_PROGRAM)});
     QVERIFY(make.waitForFinished(60000));
     QCOMPARE(make.exitCode(), 0);
     QProcess publish;
-    publish.start(QStringLiteral(TV_BINARY_DIR "/tools/publish/tvayarlar-publish" TV_EXE),
+    publish.start(QStringLiteral(TV_PUBLISH_TOOL),
                   {"--release", "2026121801", "--valid-days", "30", "-s", key_.secretKeyFile(),
                    input.path(), f.www.path()});
     QVERIFY(publish.waitForFinished(120000));
@@ -440,8 +440,7 @@ void killedRunBefore(RunFixture& f, const MinisignKey& key) {
         ScriptedReply(replyHead("200 OK", {"Content-Length: 100"})).send("partial").stall());
     QProcess run;
     run.setWorkingDirectory(f.shop.dir.path());
-    run.start(QStringLiteral(TV_BINARY_DIR "/tools/runbench/tvayarlar-run-once" TV_EXE),
-              {server.url("/"), key.publicKey(), client});
+    run.start(QStringLiteral(TV_RUN_ONCE_TOOL), {server.url("/"), key.publicKey(), client});
     QVERIFY(run.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 6, 60000);
     run.kill();

@@ -405,9 +405,7 @@ void TestVerify::demoUpdateSet_data() {
 void TestVerify::demoUpdateSet() {
     QFETCH(QString, package);
     QFETCH(QStringList, files);
-    const QString tool =
-        QStringLiteral(TV_BINARY_DIR "/tools/updateset/tvayarlar-make-update-set" TV_EXE);
-    QVERIFY2(QFile::exists(tool), "build the target tvayarlar-make-update-set first");
+    const QString tool = QStringLiteral(TV_UPDATE_SET_TOOL);
     if (!demoSet_.exists("2026")) {
         QProcess make;
         make.start(tool, {demoSet_.path(), "--secret-key", publisher_.secretKeyFile()});

@@ -1,12 +1,12 @@
 // An installation run through the real window: the progress it shows, and clicks that the
 // operator makes while it runs, closing the window included.
 
-#include "rar5/rar5writer.h"
 #include "support/appfixture.h"
 #include "support/minisignkey.h"
 #include "support/scriptedhttpserver.h"
 #include "support/staticserver.h"
 #include "support/tempfolder.h"
+#include "support/wholerun.h"
 #include "update/packages.h"
 
 #include <QTest>
@@ -14,15 +14,8 @@
 
 namespace {
 
-void writePackage(const TempFolder& www, const MinisignKey& key, const QString& name,
-                  const std::vector<rar5::Entry>& entries) {
-    const QString path = www.file(QStringLiteral("2026/") + name);
-    rar5::writeArchive(path.toStdString(), entries);
-    key.sign(path, QStringLiteral("file:%1 release:2026121701").arg(name));
-}
-
-rar5::Entry file(const std::string& name, const std::string& data) {
-    return {.name = name, .data = data, .mode = 0755};
+rar5::Entry file(const QString& name, const QByteArray& data) {
+    return fileEntry(name, data, 0755);
 }
 
 } // namespace
@@ -38,13 +31,12 @@ void TestWindowRun::runWithClicksDuringIt() {
     MinisignKey key;
     TempFolder www;
     www.write(QStringLiteral("logo1024.png"), QByteArray(300000, 'L'));
-    QDir().mkpath(www.file(QStringLiteral("2026")));
     writePackage(www, key, QStringLiteral("tavlin.rar"),
                  {file("tavlin.exe", "#!/bin/sh\necho started > started.txt\n")});
     writePackage(www, key, QStringLiteral("report.rar"), {file("a/r.fr3", "template")});
     std::vector<rar5::Entry> dlls;
     for (const char* lib : packages::libraries)
-        dlls.push_back(file(lib, std::string("new ") + lib));
+        dlls.push_back(file(QLatin1String(lib), QByteArray("new ") + lib));
     writePackage(www, key, QStringLiteral("dll.rar"), dlls);
     StaticServer server(www.path());
 

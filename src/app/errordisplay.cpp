@@ -2,6 +2,8 @@
 
 #include "common/failure.h"
 
+#include <optional>
+
 namespace {
 
 QString messageOf(const std::exception& e) {
@@ -29,12 +31,10 @@ std::optional<QString> innermostMessage(const std::exception& e) {
 
 } // namespace
 
-std::optional<QString> errorDisplayText(const std::exception_ptr& failure) {
+QString errorDisplayText(const std::exception_ptr& failure) {
     QString text;
     try {
         std::rethrow_exception(failure);
-    } catch (const SilentAbort&) {
-        return std::nullopt;
     } catch (const std::exception& e) {
         text = messageOf(e);
         const std::optional<QString> inner = innermostMessage(e);

@@ -3,8 +3,7 @@
 
 #include <QString>
 #include <exception>
-#include <optional>
 
-// The text to show, or nothing for a silent abort. The innermost wrapped exception's message
-// is taken when it is not empty, and a final "." is added after any character above it.
-std::optional<QString> errorDisplayText(const std::exception_ptr& failure);
+// The text to show. The innermost wrapped exception's message is taken when it is not empty,
+// and a final "." is added after any character above it.
+QString errorDisplayText(const std::exception_ptr& failure);

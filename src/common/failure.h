@@ -16,11 +16,3 @@ class Failure : public std::exception {
     QString message_;
     std::string utf8_;
 };
-
-// Stops a handler without any message (the error display shows nothing for it). Nothing
-// throws it today; it stays because the error display keeps a silent kind of failure, and this
-// type is how that rule is written down and tested.
-class SilentAbort : public std::exception {
-  public:
-    const char* what() const noexcept override { return ""; }
-};

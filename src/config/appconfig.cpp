@@ -24,14 +24,12 @@ namespace {
 // Far more than the few lines the file needs; a larger file is not ours.
 constexpr qint64 maxConfigBytes = qint64{1024} * 1024;
 
-using Value = std::variant<std::string, qint64>;
-
 // One key of the file: where it lives, and how its value enters the configuration (throwing
 // Failure with the reason for a value that is not allowed).
 struct Field {
     const char* table;
     const char* key;
-    std::function<void(AppConfig&, const Value&)> apply;
+    std::function<void(AppConfig&, const ConfigValue&)> apply;
 };
 
 [[noreturn]] void notAllowed(const Field& f) {
@@ -41,7 +39,7 @@ struct Field {
 
 template <class T> Field integerField(const char* table, const char* key, T AppConfig::*member) {
     Field f{table, key, {}};
-    f.apply = [f, member](AppConfig& c, const Value& v) {
+    f.apply = [f, member](AppConfig& c, const ConfigValue& v) {
         const qint64* n = std::get_if<qint64>(&v);
         if (n == nullptr || *n < 1 || *n > std::numeric_limits<T>::max())
             notAllowed(f);
@@ -53,7 +51,7 @@ template <class T> Field integerField(const char* table, const char* key, T AppC
 Field textField(const char* table, const char* key,
                 const std::function<void(AppConfig&, const QString&)>& set) {
     Field f{table, key, {}};
-    f.apply = [f, set](AppConfig& c, const Value& v) {
+    f.apply = [f, set](AppConfig& c, const ConfigValue& v) {
         const std::string* s = std::get_if<std::string>(&v);
         if (s == nullptr)
             notAllowed(f);
@@ -214,7 +212,7 @@ AppConfig loadConfig(const QString& path) {
 }
 
 void saveConfigValue(const QString& path, const std::string& table, const std::string& key,
-                     const std::string& value) {
+                     const ConfigValue& value) {
     const Field* field = findField(table, key);
     if (field == nullptr)
         throw Failure(

@@ -1,6 +1,8 @@
 #pragma once
 // The program's own settings, kept in "tvayarlar.toml" beside the program file.
 
+#include "appconfigtext.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <string>
@@ -29,9 +31,10 @@ AppConfig loadConfig(const QString& path);
 
 // Sets one key of the file and writes it back atomically from the known keys, keeping every
 // other key's value. A new file is readable and writable by its owner only; an existing file
-// keeps its mode. The value is checked as loading checks it.
+// keeps its mode. The value, a string or an integer as the key takes it, is checked as loading
+// checks it.
 void saveConfigValue(const QString& path, const std::string& table, const std::string& key,
-                     const std::string& value);
+                     const ConfigValue& value);
 
 // The warning to show at start-up when users other than the owner may change the file (who
 // writes it chooses the update server and the key); empty when they may not, or when there is

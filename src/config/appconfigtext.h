@@ -11,10 +11,13 @@
 #include <variant>
 #include <vector>
 
+// A value of the file: a string or an integer.
+using ConfigValue = std::variant<std::string, qint64>;
+
 struct ConfigEntry {
     std::string table;
     std::string key;
-    std::variant<std::string, qint64> value;
+    ConfigValue value;
     int line = 0;
 };
 

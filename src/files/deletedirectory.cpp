@@ -5,7 +5,7 @@
 #include "platform/folderlisting.h"
 #include "platform/heldfolder.h"
 
-namespace update {
+namespace files {
 
 namespace {
 
@@ -97,4 +97,4 @@ void DeleteDirectory(ToolWindow& window, const QString& Name) {
         Walk(window, entry.device).removeTree({parent, name, Name});
 }
 
-} // namespace update
+} // namespace files

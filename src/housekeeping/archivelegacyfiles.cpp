@@ -20,7 +20,7 @@ void archiveLegacyFiles(ToolWindow& window, const RunValues& values) {
         if (!platform::copyFileReplacing(source, values.OldTextDir + name))
             (void)platform::deleteFile(source);
     }
-    update::DeleteDirectory(window, values.UpdateDir);
+    files::DeleteDirectory(window, values.UpdateDir);
 }
 
 } // namespace housekeeping

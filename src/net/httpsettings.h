@@ -18,7 +18,8 @@ struct HttpSettings {
     // server sending a byte now and then cannot hold a run for ever.
     qint64 lowSpeedBytes = 1024;
     std::chrono::seconds lowSpeedTime{60};
-    // Largest reply body that is taken into memory: 2 GiB - 1, what the progress bar can count.
+    // Largest reply body that is accepted (it streams into a file): 2 GiB - 1, what the progress
+    // bar can count.
     qint64 maxBodyBytes = 2147483647;
     // PEM file whose certificates are the only ones trusted for https; empty: the system's.
     QString caFile;

@@ -131,7 +131,7 @@ Shop::Shop(bool withYazdir) {
     dir.write(QLatin1String(packages::logo), "old logo");
 }
 
-Shop::~Shop() {
+ShopComputer::~ShopComputer() {
     // Programs that the runs started again run detached; the marks name them.
     const QString here = QDir::fromNativeSeparators(QFileInfo(dir.path()).canonicalFilePath());
     for (const QString& name : programNames())
@@ -147,7 +147,7 @@ Shop::~Shop() {
     }
 }
 
-QList<qint64> Shop::startedPids(const QString& name) const {
+QList<qint64> ShopComputer::startedPids(const QString& name) const {
     QList<qint64> pids;
     for (const QByteArray& line : markers.read(name).split('\n'))
         if (!line.isEmpty())
@@ -155,12 +155,12 @@ QList<qint64> Shop::startedPids(const QString& name) const {
     return pids;
 }
 
-qint64 Shop::originalPid(const QString& name) const {
+qint64 ShopComputer::originalPid(const QString& name) const {
     const auto it = originalPids_.find(name);
     return it == originalPids_.end() ? 0 : it->second;
 }
 
-std::map<QString, QByteArray> Shop::files() const {
+std::map<QString, QByteArray> ShopComputer::files() const {
     std::map<QString, QByteArray> out;
     QDirIterator it(dir.path(), QDir::Files | QDir::Hidden | QDir::System,
                     QDirIterator::Subdirectories);

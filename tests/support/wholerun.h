@@ -63,12 +63,12 @@ class TestHost : public UpdateHost {
 };
 
 // A shop computer's Tavlin folder: the old programs (running), libraries and templates.
-class Shop {
+class ShopComputer {
   public:
-    explicit Shop(bool withYazdir);
-    ~Shop();
-    Shop(const Shop&) = delete;
-    Shop& operator=(const Shop&) = delete;
+    explicit ShopComputer(bool withYazdir);
+    ~ShopComputer();
+    ShopComputer(const ShopComputer&) = delete;
+    ShopComputer& operator=(const ShopComputer&) = delete;
 
     // The process ids that copies of the program name have noted at their start, oldest first.
     QList<qint64> startedPids(const QString& name) const;
