@@ -1,6 +1,7 @@
 #include "archivereader.h"
 
 #include "common/failure.h"
+#include "common/filefailure.h"
 #include "entrypath.h"
 #include "files/inputfile.h"
 #include "platform/fileinfo.h"
@@ -275,7 +276,7 @@ void RarArchiveReader::openEngine() {
     file_->rewind();
     archive_.reset(archive_read_new());
     if (!archive_)
-        throw Failure(QStringLiteral("Cannot read \"%1\". Out of memory").arg(path_));
+        throw cannotRead(path_, QStringLiteral("Out of memory"));
     archive_read_support_format_rar5(archive_.get());
     if (archive_read_open_fd(archive_.get(), file_->descriptor(), blockSize) != ARCHIVE_OK)
         throw Failure(engineMessage(archive_.get()));

@@ -1,6 +1,6 @@
 #include "rar5headers.h"
 
-#include "common/failure.h"
+#include "common/filefailure.h"
 #include "files/inputfile.h"
 
 #include <zlib.h>
@@ -186,6 +186,6 @@ Rar5Headers readRar5Headers(InputFile& file) {
     try {
         return HeaderWalk(file).run();
     } catch (const Malformed& m) {
-        throw Failure(QStringLiteral("Cannot read \"%1\". %2").arg(file.path(), m.reason));
+        throw cannotRead(file.path(), m.reason);
     }
 }

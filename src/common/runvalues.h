@@ -4,8 +4,8 @@
 #include <QString>
 
 struct RunValues {
-    QString UpdateDir;  // current folder at window creation + "/update/"
-    QString OldTextDir; // current folder at window creation + "/eskitxt/"
+    QString UpdateDir;  // current folder at window creation + its folders::update, separators
+    QString OldTextDir; // current folder at window creation + its folders::oldText, separators
     QString RootUrl;    // update server root URL, ending in "/"
     QString BaseUrl;    // RootUrl + "2026/"
     QString ServerHost; // database server host, set by the import

@@ -126,7 +126,7 @@ ConfigText readConfigText(const QString& path) {
         throw tooLarge();
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Cannot read \"%1\". %2").arg(path, f.errorString()));
+        throw cannotRead(path, f.errorString());
     if (bytes.size() > maxConfigBytes)
         throw tooLarge();
     try {

@@ -6,13 +6,12 @@ struct RunValues;
 
 namespace housekeeping {
 
-// Moves "saat.txt", "menu.txt", "kagit.txt", "instagram.txt", "yazici.txt", "inpos.txt" and
-// "baglanti.txt", in that order, from the current folder onto values.OldTextDir + name,
-// replacing an archived one; a file is deleted from the current folder only once its copy is
-// on disk. Files that are missing or cannot be copied or deleted stay where they are, in
-// silence. Then removes values.UpdateDir (update::DeleteDirectory, whose box is the only
-// thing ever shown). Must not run while an installation run owns UpdateDir; the caller
-// guards that.
+// Moves the seven legacy text files (legacyfiles::all), in the reverse of the import's order,
+// from the current folder onto values.OldTextDir + name, replacing an archived one; a file is
+// deleted from the current folder only once its copy is on disk. Files that are missing or
+// cannot be copied or deleted stay where they are, in silence. Then removes values.UpdateDir
+// (files::DeleteDirectory, whose box is the only thing ever shown). Must not run while an
+// installation run owns UpdateDir; the caller guards that.
 void archiveLegacyFiles(ToolWindow& window, const RunValues& values);
 
 } // namespace housekeeping

@@ -2,6 +2,8 @@
 
 #include "common/buttonlock.h"
 #include "common/guarded.h"
+#include "common/installationfolders.h"
+#include "legacyfiles.h"
 #include "legacytext.h"
 #include "platform/fileinfo.h"
 #include "settingslayout.h"
@@ -68,12 +70,12 @@ constexpr auto menuValues = std::to_array<StageValue>({{1, u"Genel"},
 
 constexpr auto saatValues = std::to_array<StageValue>({{1, u"10:00"}, {2, u"16:00"}});
 
-constexpr Stage inposStage{"inpos.txt", 8, inposValues};
-constexpr Stage yaziciStage{"yazici.txt", 12, yaziciValues};
-constexpr Stage instagramStage{"instagram.txt", 27, instagramValues};
-constexpr Stage kagitStage{"kagit.txt", 28, kagitValues};
-constexpr Stage menuStage{"menu.txt", 34, menuValues};
-constexpr Stage saatStage{"saat.txt", 45, saatValues};
+constexpr Stage inposStage{legacyfiles::inpos, 8, inposValues};
+constexpr Stage yaziciStage{legacyfiles::yazici, 12, yaziciValues};
+constexpr Stage instagramStage{legacyfiles::instagram, 27, instagramValues};
+constexpr Stage kagitStage{legacyfiles::kagit, 28, kagitValues};
+constexpr Stage menuStage{legacyfiles::menu, 34, menuValues};
+constexpr Stage saatStage{legacyfiles::saat, 45, saatValues};
 
 // The stages together write the layout's keys in its order, each stage within one section.
 constexpr bool stagesFollowLayout() {
@@ -151,7 +153,7 @@ class ImportRun {
     }
 
     void connectionStage() {
-        if (const auto lines = readFile("baglanti.txt")) {
+        if (const auto lines = readFile(legacyfiles::baglanti)) {
             values_.ConnectionLine = legacyLine(*lines, 1);
             values_.DbUserName = legacyLine(*lines, 2);
         }
@@ -165,8 +167,8 @@ class ImportRun {
         write(2, values_.isServerComputer() ? QStringLiteral("SUNUCU") : QStringLiteral("ISTEMCI"));
         write(3, currentFolderPrefix());
         write(4, values_.DbPath);
-        write(5, currentFolderPrefix() + QStringLiteral("report") + platform::sep());
-        write(6, currentFolderPrefix() + QStringLiteral("update") + platform::sep());
+        write(5, currentFolderPrefix() + folders::report + platform::sep());
+        write(6, currentFolderPrefix() + folders::update + platform::sep());
         write(7, asciiUpper(values_.DbUserName));
         window_.setResultLabel(2, values_.DbPath);
         window_.setResultLabel(3, currentFolderPrefix());

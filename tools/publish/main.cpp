@@ -1,7 +1,7 @@
 // tvayarlar-publish: publishes a release folder as the update server's files, signed and
 // checked the way a client checks them.
 
-#include "common/failure.h"
+#include "common/filefailure.h"
 #include "passwordprompt.h"
 #include "publisher.h"
 #include "verify/packageverification.h"
@@ -114,7 +114,7 @@ Arguments parse(QStringList args) {
 QString readPublicKey(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(path, f.errorString()));
+        throw cannotOpenFile(path, f.errorString());
     QString text = QString::fromUtf8(f.readAll());
     parsePublicKey(text);
     return text;

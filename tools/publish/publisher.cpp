@@ -1,6 +1,6 @@
 #include "publisher.h"
 
-#include "common/failure.h"
+#include "common/filefailure.h"
 #include "outputcheck.h"
 #include "rar5/rar5writer.h"
 #include "releaselayout.h"
@@ -28,10 +28,10 @@ QString trustedComment(const QString& name, const PublishRequest& r) {
 rar5::Entry fileEntry(const QString& source, const QString& stored) {
     QFile f(source);
     if (!f.open(QIODevice::ReadOnly))
-        throw Failure(QStringLiteral("Cannot open file \"%1\". %2").arg(source, f.errorString()));
+        throw cannotOpenFile(source, f.errorString());
     const QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw Failure(QStringLiteral("Cannot read \"%1\". %2").arg(source, f.errorString()));
+        throw cannotRead(source, f.errorString());
     const QFileInfo info(source);
     rar5::Entry e;
     e.name = stored.toStdString();

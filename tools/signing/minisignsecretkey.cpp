@@ -173,7 +173,7 @@ void MinisignSecretKey::write(const QString& secretPath, const QString& publicPa
         if (!out.open(QIODevice::WriteOnly) ||
             (secret && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
             out.write(text) != text.size() || !out.commit())
-            throw Failure(QStringLiteral("Cannot write \"%1\". %2").arg(path, out.errorString()));
+            throw cannotWrite(path, out.errorString());
     };
     save(secretPath, "untrusted comment: minisign encrypted secret key\n" + encoded + "\n", true);
     save(publicPath,

@@ -77,5 +77,5 @@ void signFile(const MinisignSecretKey& key, const QString& filePath, const QStri
     const QString path = filePath + QStringLiteral(".minisig");
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-        throw Failure(QStringLiteral("Cannot write \"%1\". %2").arg(path, out.errorString()));
+        throw cannotWrite(path, out.errorString());
 }
