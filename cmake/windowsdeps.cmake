@@ -20,9 +20,6 @@ target_compile_definitions(Boost::headers INTERFACE _WIN32_WINNT=0x0A00 WIN32_LE
                                                     NOMINMAX)
 target_link_libraries(Boost::headers INTERFACE ws2_32 mswsock)
 
-tv_host_headers(tomlplusplus::tomlplusplus toml++)
-target_compile_definitions(tomlplusplus::tomlplusplus INTERFACE TOML_HEADER_ONLY=1)
-
 function(tv_static_library target header library)
   find_path(${target}_INCLUDE ${header} REQUIRED NO_CACHE)
   find_library(${target}_LIBRARY ${library} REQUIRED NO_CACHE)

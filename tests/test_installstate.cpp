@@ -13,6 +13,7 @@ class TestInstallState : public QObject {
   private slots:
     void besideTheProgram();
     void roundTripKeepsOtherKeys();
+    void fileOfTheEarlierWriterLoads();
     void unusableFiles_data();
     void unusableFiles();
     void unwritableFolder();
@@ -44,6 +45,32 @@ void TestInstallState::roundTripKeepsOtherKeys() {
     QVERIFY(text.contains("completed = "));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{"tvayarlar-state.toml"});
+}
+
+// The form in which earlier versions of the program wrote the file (literal strings, keys in
+// alphabetical order, tables apart) loads, and its keys stay when a release is recorded.
+void TestInstallState::fileOfTheEarlierWriterLoads() {
+    TempFolder dir;
+    const QString path = dir.file("tvayarlar-state.toml");
+    dir.write("tvayarlar-state.toml",
+              "# Written by tvayarlar at the end of every complete update run.\n"
+              "[installed]\n"
+              "completed = '2026-12-17T10:00:00Z'\n"
+              "note = 'kept'\n"
+              "release = 2026121701\n"
+              "\n"
+              "[other]\n"
+              "text = 'a\"b\tc'\n"
+              "x = 1\n");
+    QCOMPARE(readInstalledRelease(path), std::optional<quint64>(2026121701));
+
+    recordInstalledRelease(path, 2026121801);
+
+    QCOMPARE(readInstalledRelease(path), std::optional<quint64>(2026121801));
+    const QString text = QString::fromUtf8(dir.read("tvayarlar-state.toml"));
+    for (const char* line : {"note = \"kept\"", "[other]", "text = \"a\\\"b\\u0009c\"", "x = 1"})
+        QVERIFY2(text.split('\n').contains(QLatin1String(line)), qPrintable(text));
+    QVERIFY2(!text.contains("2026-12-17T10:00:00Z"), qPrintable(text));
 }
 
 void TestInstallState::unusableFiles_data() {

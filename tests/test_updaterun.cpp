@@ -344,15 +344,17 @@ void lockShopWhileTavlinInstalls(RunFixture& f, const MinisignKey&) {
 
 // What a run killed half-way through a copy or an extraction leaves, and names that only
 // resemble it.
-const QStringList ourLeftovers{".tvcopy-aB3xY9", "logo1024.png.QwErTy", "tvayarlar.ini.AbCdEf",
+const QStringList ourLeftovers{".tvcopy-aB3xY9", ".tvcopy-000zZ9",
                                "report/.tvayarlar-extract-1x9zk2/0",
                                "report/.tvayarlar-extract-1x9zk2/17"};
 const QStringList notOurs{".tvcopy-aB3xY",
                           ".tvcopy-aB3xY9z",
+                          ".tvcopy-aB3x-9",
                           "notes.txt.AbCdEf",
-                          "logo1024.png.Qw3rTy",
+                          "tvayarlar.ini.AbCdEf",
                           "tvayarlar.ini.bak",
                           ".tvayarlar-extract-",
+                          ".tvayarlar-extract-1X9ZK2",
                           "report/.tvayarlar-extract-k2/own.fr3",
                           "report/.tvayarlar-extract-k2/3"};
 

@@ -4,12 +4,11 @@
 #include "common/failure.h"
 #include "common/filefailure.h"
 #include "platform/fileinfo.h"
+#include "platform/wholefile.h"
 #include "verify/packageverification.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <algorithm>
@@ -157,42 +156,24 @@ AppConfig configFrom(const QString& path, const ConfigText& text) {
     return c;
 }
 
-std::string valueText(const Value& v) {
-    if (const qint64* n = std::get_if<qint64>(&v))
-        return std::to_string(*n);
-    return quotedConfigString(std::get<std::string>(v));
-}
-
 // The file's text from its entries, tables and keys in the schema's order.
 std::string configFileText(const std::vector<ConfigEntry>& entries) {
-    std::string text;
-    const char* table = nullptr;
+    std::vector<ConfigEntry> ordered;
     for (const Field& f : schema()) {
         const auto e = std::find_if(entries.begin(), entries.end(), [&](const ConfigEntry& x) {
             return x.table == f.table && x.key == f.key;
         });
-        if (e == entries.end())
-            continue;
-        if (table == nullptr || std::string_view(table) != f.table) {
-            text += (table == nullptr ? "[" : "\n[") + std::string(f.table) + "]\n";
-            table = f.table;
-        }
-        text += std::string(f.key) + " = " + valueText(e->value) + "\n";
+        if (e != entries.end())
+            ordered.push_back(*e);
     }
-    return text;
+    return configTextOf(ordered);
 }
 
 void writeConfigFile(const QString& path, const std::string& bytes) {
-    const bool existed = QFileInfo::exists(path);
-    QSaveFile out(path);
-    // A new file is private from its first byte; QSaveFile gives an existing file's mode to
-    // its replacement by itself.
-    const bool ok =
-        out.open(QIODevice::WriteOnly) &&
-        (existed || out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) &&
-        out.write(bytes.data(), qint64(bytes.size())) == qint64(bytes.size()) && out.commit();
-    if (!ok)
-        throw Failure(QStringLiteral("Cannot write \"%1\". %2").arg(path, out.errorString()));
+    // A new file is private before its first byte is written.
+    if (const platform::SysError e = platform::writeWholeFile(
+            path, QByteArrayView(bytes.data(), qsizetype(bytes.size())), 0600))
+        throw cannotWrite(path, e.text());
 }
 
 bool isBase64Text(std::string_view s) {

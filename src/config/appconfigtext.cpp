@@ -328,3 +328,24 @@ std::string quotedConfigString(std::string_view value) {
     }
     return out + "\"";
 }
+
+std::string configTextOf(const std::vector<ConfigEntry>& entries) {
+    std::vector<std::string> tables;
+    for (const ConfigEntry& e : entries)
+        if (std::find(tables.begin(), tables.end(), e.table) == tables.end())
+            tables.push_back(e.table);
+    std::string text;
+    for (const std::string& table : tables) {
+        text += (text.empty() ? "[" : "\n[") + table + "]\n";
+        for (const ConfigEntry& e : entries) {
+            if (e.table != table)
+                continue;
+            const qint64* n = std::get_if<qint64>(&e.value);
+            text += e.key + " = " +
+                    (n != nullptr ? std::to_string(*n)
+                                  : quotedConfigString(std::get<std::string>(e.value))) +
+                    "\n";
+        }
+    }
+    return text;
+}

@@ -44,3 +44,8 @@ ConfigText parseConfigText(QByteArrayView text);
 // A TOML basic string that reads back as value: quotes, backslashes and control characters
 // escaped, everything else as it is.
 std::string quotedConfigString(std::string_view value);
+
+// The text that parseConfigText reads back as entries: each table under one header, the
+// tables in the order of their first entries, and in each its keys in their order. The
+// tables and keys are bare names, as the reader gives them.
+std::string configTextOf(const std::vector<ConfigEntry>& entries);

@@ -1,38 +1,59 @@
 #include "installstate.h"
 
+#include "appconfigtext.h"
 #include "common/failure.h"
 #include "platform/fileinfo.h"
+#include "platform/wholefile.h"
 #include "verify/releasetokens.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 
-#include <sstream>
-#include <toml++/toml.h>
+#include <algorithm>
 
 namespace {
+
+const std::string installed = "installed";
 
 Failure stateFailure(const QString& path, const QString& what) {
     return Failure(
         QStringLiteral("The update state file \"%1\" cannot be used: %2").arg(path, what));
 }
 
-toml::table parseState(const QString& path) {
+// Every entry of the file, whatever its table; nothing for a missing file.
+std::vector<ConfigEntry> readState(const QString& path) {
     QFile f(path);
     if (!f.exists())
         return {};
     if (!f.open(QIODevice::ReadOnly))
         throw stateFailure(path, f.errorString());
-    const std::string text = f.readAll().toStdString();
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw stateFailure(path, f.errorString());
     try {
-        return toml::parse(text, path.toStdString());
-    } catch (const toml::parse_error& e) {
-        throw stateFailure(path, QStringLiteral("line %1: %2")
-                                     .arg(e.source().begin.line)
-                                     .arg(QString::fromUtf8(e.description().data(),
-                                                            qsizetype(e.description().size()))));
+        return parseConfigText(bytes).entries;
+    } catch (const ConfigTextError& e) {
+        throw stateFailure(
+            path, QStringLiteral("line %1: %2").arg(e.line).arg(QString::fromStdString(e.what)));
     }
+}
+
+std::vector<ConfigEntry>::iterator findInstalled(std::vector<ConfigEntry>& entries,
+                                                 const std::string& key) {
+    return std::find_if(entries.begin(), entries.end(),
+                        [&](const ConfigEntry& e) { return e.table == installed && e.key == key; });
+}
+
+// Replaces the key's value where it stands, or adds the key at the end of its table.
+void setInstalled(std::vector<ConfigEntry>& entries, const std::string& key, ConfigValue value) {
+    const auto found = findInstalled(entries, key);
+    if (found != entries.end()) {
+        found->value = std::move(value);
+        return;
+    }
+    const auto last = std::find_if(entries.rbegin(), entries.rend(),
+                                   [](const ConfigEntry& e) { return e.table == installed; });
+    entries.insert(last.base(), {installed, key, std::move(value), 0});
 }
 
 } // namespace
@@ -42,37 +63,30 @@ QString stateFileBeside(const QString& filePath) {
 }
 
 std::optional<quint64> readInstalledRelease(const QString& statePath) {
-    const toml::table root = parseState(statePath);
-    const toml::node* node = root.at_path("installed.release").node();
-    if (node == nullptr)
+    std::vector<ConfigEntry> entries = readState(statePath);
+    const auto entry = findInstalled(entries, "release");
+    if (entry == entries.end())
         return std::nullopt;
-    const auto value = node->value<std::int64_t>();
+    const qint64* value = std::get_if<qint64>(&entry->value);
     const auto release =
-        value ? parseReleaseNumber(QString::number(*value)) : std::optional<quint64>();
+        value != nullptr ? parseReleaseNumber(QString::number(*value)) : std::optional<quint64>();
     if (!release)
-        throw stateFailure(statePath,
-                           QStringLiteral("line %1: installed.release is not a release number")
-                               .arg(node->source().begin.line));
+        throw stateFailure(
+            statePath,
+            QStringLiteral("line %1: installed.release is not a release number").arg(entry->line));
     return release;
 }
 
 void recordInstalledRelease(const QString& statePath, quint64 release) {
-    toml::table root = parseState(statePath);
-    if (!root.contains("installed") || !root["installed"].is_table())
-        root.insert_or_assign("installed", toml::table{});
-    toml::table& installed = *root["installed"].as_table();
-    installed.insert_or_assign("release", std::int64_t(release));
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    installed.insert_or_assign("completed", expiryText(now).toStdString());
-
-    std::ostringstream text;
-    text << "# Written by tvayarlar at the end of every complete update run.\n" << root << '\n';
-    const std::string bytes = text.str();
-    QSaveFile out(statePath);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !out.commit())
+    std::vector<ConfigEntry> entries = readState(statePath);
+    setInstalled(entries, "release", qint64(release));
+    setInstalled(entries, "completed", expiryText(QDateTime::currentDateTimeUtc()).toStdString());
+    const std::string text =
+        "# Written by tvayarlar at the end of every complete update run.\n" + configTextOf(entries);
+    if (const platform::SysError e = platform::writeWholeFile(
+            statePath, QByteArrayView(text.data(), qsizetype(text.size()))))
         throw Failure(
             QStringLiteral("Release %1 is installed, but it could not be recorded in \"%2\": %3")
                 .arg(release)
-                .arg(statePath, out.errorString()));
+                .arg(statePath, e.text()));
 }

@@ -40,6 +40,9 @@ class HeldFolder {
 
     // Creates a new folder, readable by its owner only, named prefix + a unique suffix.
     SysError createUniqueSubFolder(const QString& prefix, QString& name, HeldFolder& out) const;
+    // Whether name is one that createUniqueSubFolder gives for prefix: the prefix and a
+    // suffix of 1 to 13 lower-case ASCII letters or digits.
+    static bool isUniqueSubFolderName(QStringView name, QStringView prefix);
 
     // Creates the file name, which must not exist yet, with the read, write and execute bits of
     // mode (less the umask); set-id and sticky bits are never set.
@@ -59,6 +62,7 @@ class HeldFolder {
 
   private:
     friend class FolderListing;
+    static QString uniqueSuffix();
     explicit HeldFolder(UniqueFd fd) : fd_(std::move(fd)) {}
     UniqueFd fd_;
 };

@@ -1,7 +1,6 @@
 #include "heldfolder.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -102,8 +101,7 @@ SysError HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder&
 SysError HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name,
                                            HeldFolder& out) const {
     for (int attempt = 0;; ++attempt) {
-        const QString candidate =
-            prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        const QString candidate = prefix + uniqueSuffix();
         if (::mkdirat(fd_.get(), native(candidate).constData(), 0700) == 0) {
             name = candidate;
             return openSubFolder(candidate, false, out);

@@ -2,8 +2,6 @@
 
 #include "handle_win.h"
 
-#include <QRandomGenerator>
-
 #include <winternl.h>
 
 #include <algorithm>
@@ -189,8 +187,7 @@ SysError HeldFolder::openSubFolder(const QString& name, bool create, HeldFolder&
 SysError HeldFolder::createUniqueSubFolder(const QString& prefix, QString& name,
                                            HeldFolder& out) const {
     for (int attempt = 0;; ++attempt) {
-        const QString candidate =
-            prefix + QString::number(QRandomGenerator::global()->generate64(), 36);
+        const QString candidate = prefix + uniqueSuffix();
         win::UniqueHandle sub;
         const DWORD e = openFolderAt(handleOf(fd_), candidate, FILE_CREATE, sub);
         if (e == 0) {

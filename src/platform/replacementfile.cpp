@@ -7,6 +7,18 @@
 
 namespace platform {
 
+bool ReplacementFile::isTemporaryName(QStringView name) {
+    const QLatin1String prefix(temporaryPrefix);
+    if (name.size() != prefix.size() + temporaryRandomChars || !name.startsWith(prefix))
+        return false;
+    for (const QChar c : name.sliced(prefix.size())) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z')))
+            return false;
+    }
+    return true;
+}
+
 ReplacementFile::~ReplacementFile() {
     discard();
 }

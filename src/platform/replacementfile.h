@@ -1,7 +1,8 @@
 #pragma once
 // A new version of a file, written under a temporary name in the file's own folder and renamed
 // over it only when complete, so the path always holds either the old file or the whole new
-// one. Until then the temporary file goes with the object.
+// one. Until then the temporary file goes with the object. Every file that the program writes
+// whole goes through here, so that one name tells the temporary files of ours.
 
 #include "syserror.h"
 #include "uniquefd.h"
@@ -23,6 +24,10 @@ class ReplacementFile {
     // Creates the temporary file beside path.
     static SysError create(const QString& path, ReplacementFile& out);
 
+    // Whether name is one that create() gives a temporary file: ".tvcopy-" and six ASCII
+    // letters or digits. A process killed before the rename leaves such a file behind.
+    static bool isTemporaryName(QStringView name);
+
     SysError write(const char* data, qint64 size);
     // Back to empty, for a new start of the contents.
     SysError truncate();
@@ -35,6 +40,9 @@ class ReplacementFile {
     SysError replace(bool flushFolder);
 
   private:
+    static constexpr const char* temporaryPrefix = ".tvcopy-";
+    static constexpr int temporaryRandomChars = 6;
+
     void discard() noexcept;
 
     UniqueFd fd_;

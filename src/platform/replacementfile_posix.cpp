@@ -33,8 +33,8 @@ SysError ReplacementFile::create(const QString& path, ReplacementFile& out) {
         return SysError::notFound();
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash + 1);
-    // One name pattern for every temporary file of ours, so that leftovers are recognised.
-    QByteArray temporary = folder + ".tvcopy-XXXXXX";
+    // mkostemp puts letters and digits in place of the Xs.
+    QByteArray temporary = folder + temporaryPrefix + QByteArray(temporaryRandomChars, 'X');
     UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.valid())
         return SysError::last();

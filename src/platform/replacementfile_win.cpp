@@ -9,6 +9,19 @@
 
 namespace platform {
 
+namespace {
+
+QString randomLettersAndDigits(int count) {
+    static constexpr char alphabet[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QString text;
+    for (int i = 0; i < count; ++i)
+        text += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(62)]);
+    return text;
+}
+
+} // namespace
+
 void ReplacementFile::discard() noexcept {
     fd_.reset();
     if (!temporary_.isEmpty())
@@ -22,10 +35,8 @@ SysError ReplacementFile::create(const QString& path, ReplacementFile& out) {
     const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
     const QString folder = cut < 0 ? QString() : path.left(cut + 1);
     for (int attempt = 0;; ++attempt) {
-        // One name pattern for every temporary file of ours, so that leftovers are recognised.
         const QString temporary =
-            folder + QStringLiteral(".tvcopy-") +
-            QString::number(QRandomGenerator::global()->generate64(), 36).left(6);
+            folder + QLatin1String(temporaryPrefix) + randomLettersAndDigits(temporaryRandomChars);
         win::UniqueHandle file(::CreateFileW(win::wide(temporary), GENERIC_READ | GENERIC_WRITE,
                                              FILE_SHARE_READ, nullptr, CREATE_NEW,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -16,6 +16,8 @@ class [[nodiscard]] SysError {
     static SysError last();
     // The system's code for a name that does not exist.
     static SysError notFound();
+    // The system's code for an operation that the file's permissions do not allow.
+    static SysError accessDenied();
 
     [[nodiscard]] constexpr int code() const { return code_; }
     [[nodiscard]] constexpr bool failed() const { return code_ != 0; }

@@ -13,6 +13,10 @@ SysError SysError::notFound() {
     return SysError(ENOENT);
 }
 
+SysError SysError::accessDenied() {
+    return SysError(EACCES);
+}
+
 QString SysError::text() const {
     return QString::fromLocal8Bit(std::strerror(code_));
 }

@@ -12,6 +12,10 @@ SysError SysError::notFound() {
     return SysError(ERROR_FILE_NOT_FOUND);
 }
 
+SysError SysError::accessDenied() {
+    return SysError(ERROR_ACCESS_DENIED);
+}
+
 // Socket failures have codes of the same kind, and the same call gives their texts.
 QString SysError::text() const {
     wchar_t* buffer = nullptr;

@@ -1,10 +1,10 @@
 #include "inifile.h"
 
 #include "ansicodepage.h"
+#include "platform/wholefile.h"
 #include "textlines.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <optional>
@@ -102,11 +102,6 @@ void setValue(QStringList& lines, const QString& section, const QString& key,
     lines.insert(lastEntry + 1, key + QLatin1Char('=') + value);
 }
 
-bool replaceFile(const QString& fileName, const QByteArray& bytes) {
-    QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
-
 } // namespace
 
 IniFile::IniFile(QString fileName) : fileName_(std::move(fileName)) {}
@@ -119,7 +114,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     std::optional<IniText> text = readIniText(fileName_);
     if (text) {
         setValue(text->lines, section, key, value);
-        if (replaceFile(fileName_, encodeIniText(*text)))
+        if (!platform::writeWholeFile(fileName_, encodeIniText(*text)))
             return;
     }
     throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_));
