@@ -81,7 +81,7 @@ struct Scenario {
     std::function<void(RunFixture&, const MinisignKey&)> arrange; // what differs
     QStringList statuses;
     QStringList requests;
-    QStringList killed;    // the KillTask calls
+    QStringList killed;    // the programs terminated, in programNames() order
     QStringList installed; // shop files that hold their new version afterwards
     // How the message starts, empty when the run completes. "@SHOP@" stands for the shop as
     // the test names it, "@HERE@" for the shop and a separator as the program names it, "@SEP@"
@@ -150,6 +150,24 @@ QStringList differences(const std::map<QString, QByteArray>& actual,
     return out;
 }
 
+// The original copies of the shop's programs that were started.
+std::map<QString, qint64> originalPids(const RunFixture& f) {
+    std::map<QString, qint64> pids;
+    for (const QString& name : programNames())
+        if (f.shop.originalPid(name) != 0)
+            pids[name] = f.shop.originalPid(name);
+    return pids;
+}
+
+// The programs whose process has ended, in programNames() order.
+QStringList ended(const std::map<QString, qint64>& pids) {
+    QStringList out;
+    for (const QString& name : programNames())
+        if (pids.count(name) != 0 && !processAlive(pids.at(name)))
+            out << name;
+    return out;
+}
+
 void checkPrograms(RunFixture& f, const Scenario& s) {
     for (const QString& name : programNames())
         if (f.shop.originalPid(name) != 0)
@@ -196,7 +214,7 @@ void TestUpdateRun::scenarios() {
              qPrintable(failure));
     QCOMPARE(statusTexts(f.window), s.statuses);
     QCOMPARE(f.server.requests(), s.requests);
-    QCOMPARE(f.host.killed, s.killed);
+    QCOMPARE(ended(originalPids(f)), s.killed);
     QCOMPARE(differences(f.shop.files(), expected), QStringList());
     checkPrograms(f, s);
     QCOMPARE(f.window.isButtonEnabled(ToolButton::Button4), s.failure.isEmpty());
@@ -240,7 +258,7 @@ void TestUpdateRun::unreadableCurrentFolderFailsTheRun() {
                                                "installation folder, cannot be read: ")),
              qPrintable(failure));
     QCOMPARE(f.server.requests(), QStringList());
-    QVERIFY(f.host.killed.isEmpty());
+    QCOMPARE(ended(originalPids(f)), QStringList());
     QVERIFY(f.host.started.isEmpty());
 }
 
@@ -252,7 +270,9 @@ void TestUpdateRun::olderReleaseRefused() {
     writeUpdateSet(f.www, key_, wholeRunRelease - 1);
     const std::map<QString, QByteArray> before = f.shop.files();
     const qsizetype startedBefore = f.host.started.size();
-    f.host.killed.clear();
+    std::map<QString, qint64> running = originalPids(f);
+    QTRY_COMPARE(f.shop.startedPids(tavlin).size(), 2); // the first run started it again
+    running[tavlin] = f.shop.startedPids(tavlin).last();
 
     const QString failure = f.run();
 
@@ -261,7 +281,7 @@ void TestUpdateRun::olderReleaseRefused() {
                                              "this installation already has")),
              qPrintable(failure));
     QCOMPARE(differences(f.shop.files(), before), QStringList());
-    QCOMPARE(f.host.killed, QStringList());
+    QCOMPARE(ended(running), QStringList());
     QCOMPARE(f.host.started.size(), startedBefore);
     QCOMPARE(readInstalledRelease(f.context.statePath), std::optional<quint64>(wholeRunRelease));
 }
@@ -274,7 +294,7 @@ void TestUpdateRun::unreadableStateRefusesBeforeAnything() {
     QVERIFY2(failure.contains(f.context.statePath) && failure.contains(QStringLiteral("line 2")),
              qPrintable(failure));
     QCOMPARE(f.server.requests(), QStringList());
-    QVERIFY(f.host.killed.isEmpty());
+    QCOMPARE(ended(originalPids(f)), QStringList());
     QVERIFY(processAlive(f.shop.originalPid(tavlin)));
 }
 
@@ -317,7 +337,7 @@ void TestUpdateRun::wholeRunOverHttps() {
     f.programFolder.write(QStringLiteral("ca.pem"), ca.certificatePem());
     HttpSettings settings;
     settings.caFile = f.programFolder.file(QStringLiteral("ca.pem"));
-    f.host.setHttpSettings(settings);
+    f.http.setSettings(settings);
     f.values.RootUrl = tls.url("/");
     f.values.BaseUrl = f.values.RootUrl + QLatin1String(packages::releaseFolder);
 
@@ -399,7 +419,7 @@ void serveScriptedUpTo(RunFixture& f, const QStringList& before, const QByteArra
     HttpSettings settings;
     settings.lowSpeedBytes = 1024;
     settings.lowSpeedTime = std::chrono::seconds(1);
-    f.host.setHttpSettings(settings);
+    f.http.setSettings(settings);
 }
 
 // One byte every 400 ms: each read arrives well within the read time-out, the transfer as a

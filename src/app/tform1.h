@@ -11,7 +11,7 @@
 #include "net/httpclient.h"
 #include "net/transferprogress.h"
 #include "settings/inifile.h"
-#include "update/updatehost.h"
+#include "update/windowhost.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -25,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
+class TForm1 : public QWidget, public ToolWindow {
     Q_OBJECT
   public:
     // The error display and the plain box go through boxHandler when one is given (tests read
@@ -74,12 +74,10 @@ class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
     // The archive reader of the last installation run.
     std::unique_ptr<I7zInArchive> Arch;
 
-    // Operations of the window that the tools call (UpdateHost).
+    // Operations of the window; an installation run reaches them through its host.
     void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
-                      Durability durability) override;
-    qint32 KillTask(const QString& exeFileName) override;
-    void DeleteDirectory(const QString& Name) override;
-    void startProgram(const QString& path) override;
+                      Durability durability);
+    void DeleteDirectory(const QString& Name);
 
     // Event handlers.
     void FormCreate();
@@ -112,6 +110,7 @@ class TForm1 : public QWidget, public ToolWindow, public UpdateHost {
     QString title_;
     BoxHandler boxHandler_;
     TransferProgress progress_{*this};
+    WindowHost host_{IdHTTP1, *this};
     ProgressBarModel progressBar_;
     bool shown_ = false;
     std::unique_ptr<IniFile> FIni; // the settings object, from a template click to an import's end

@@ -6,8 +6,7 @@ std::optional<QStringList> entryPathInside(const QString& storedName) {
     if (storedName.size() >= 2 && storedName[1] == QLatin1Char(':') && storedName[0].isLetter() &&
         storedName[0].unicode() < 128)
         return std::nullopt;
-    // Split by hand: this runs on the update run's worker thread, where the compiled regular
-    // expressions of the Windows build's Qt have faulted under wine.
+    // Split by hand: this runs on the update run's worker thread (update/runservingwindow.h).
     const QStringList parts = QString(storedName)
                                   .replace(QLatin1Char('\\'), QLatin1Char('/'))
                                   .split(QLatin1Char('/'), Qt::SkipEmptyParts);

@@ -1,6 +1,6 @@
 #pragma once
-// The window's own operations that an installation run calls: in the program the main
-// window, in tests a host built from the same real parts.
+// The window's own operations that an installation run calls (WindowHost, in the program and
+// in the tests alike).
 
 #include "net/downloadfile.h"
 
@@ -23,8 +23,6 @@ class UpdateHost {
     // A body over maxBytes fails as too large.
     virtual void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
                               Durability durability) = 0;
-    // Runs on a worker thread while the window is served: it must touch no widget.
-    virtual qint32 KillTask(const QString& exeFileName) = 0;
     virtual void DeleteDirectory(const QString& Name) = 0;
     // Starts a program through the shell, with no arguments, in the current folder.
     virtual void startProgram(const QString& path) = 0;

@@ -2,30 +2,25 @@
 
 #include "common/failure.h"
 #include "common/guarded.h"
+#include "common/installationfolders.h"
 #include "common/runvalues.h"
 #include "common/toolwindow.h"
 #include "config/installstate.h"
 #include "installationfolder.h"
 #include "leftovers.h"
 #include "packages.h"
-#include "platform/filecopy.h"
 #include "platform/fileinfo.h"
+#include "runsteps.h"
 #include "updatehost.h"
 #include "verify/packageverification.h"
-#include "verify/releaserule.h"
 
 #include <QStringList>
 
-#include <chrono>
-#include <future>
-
 namespace {
 
-const QString S = platform::sep();
+using update::StagePackage;
 
-// How often the window is served while work on whole files goes on.
-constexpr std::chrono::milliseconds servingPeriod{15};
-using Clock = std::chrono::steady_clock;
+const QString S = platform::sep();
 
 // The three groups of a stage: unpacking runs whatever the transfer did, installing whatever
 // the unpacking did, and the latest failure is the one that goes on.
@@ -50,9 +45,10 @@ void requirePublicKey(const UpdateRunContext& c) {
     }
 }
 
-class Run {
+// The stages, each a package's steps in its own order.
+class Run : private update::RunSteps {
   public:
-    explicit Run(UpdateRunContext& c) : c_(c), release_(readInstalledRelease(c.statePath)) {}
+    using RunSteps::RunSteps;
 
     void start();
     void tavlinStage();
@@ -65,95 +61,11 @@ class Run {
     void restartTavlin();
 
   private:
-    // One package of the current stage.
-    struct Package {
-        explicit Package(const char* packageName) : name(QLatin1String(packageName)) {}
-        QString name;
-        bool installable = false; // verified and extracted whole in this run
-        QStringList notInstalled{};
-    };
-
-    QString packagePath(const Package& p) const { return c_.values.UpdateDir + S + p.name; }
-    void status(const char* text) { c_.window.setStatusText(QString::fromUtf8(text)); }
-    void messages() {
-        c_.window.processMessages();
-        lastServed_ = Clock::now();
-    }
-    // Work on whole files (checking and unpacking a package, a copy, a termination) runs on a
-    // worker thread while this one serves the window at least every servingPeriod, also across
-    // a row of short steps; otherwise the window would not answer for as long as a large
-    // package takes. The work touches no widget, and the run's buttons are locked meanwhile.
-    template <class Work> void serving(Work&& work) {
-        std::future<void> done = std::async(std::launch::async, std::forward<Work>(work));
-        while (done.wait_until(lastServed_ + servingPeriod) != std::future_status::ready)
-            messages();
-        done.get();
-        if (Clock::now() - lastServed_ >= servingPeriod)
-            messages();
-    }
-    // The package, then its signature beside it.
-    void download(const Package& p) {
-        const QString signature = QStringLiteral(".minisig");
-        c_.host.DownloadFile(c_.values.BaseUrl + p.name, packagePath(p), fetchlimit::package,
-                             Durability::Scratch);
-        c_.host.DownloadFile(c_.values.BaseUrl + p.name + signature, packagePath(p) + signature,
-                             fetchlimit::signature, Durability::Scratch);
-    }
-    // Checked before it is opened; installable only once all of it is in place.
-    void unpackInto(Package& p, const QString& folder) {
-        serving([&] {
-            release_.verify(packagePath(p), c_.publicKey);
-            c_.Arch->OpenArchive(packagePath(p));
-            c_.Arch->ExtractAllTo(folder);
-        });
-        p.installable = true;
-    }
-    void close() { c_.Arch->CloseArchive(); }
-    // A program is stopped only for a replacement that is ready to take its place.
-    void kill(const Package& p, const char* exe) {
-        if (p.installable)
-            serving([&] { c_.host.KillTask(QString::fromLatin1(exe)); });
-    }
-    // Files of the working folder copied over the installation's in one step: all written,
-    // then all flushed, then all renamed into place.
-    void copy(Package& p, const QStringList& sourceNames, const QStringList& destinationNames);
-    void copy(Package& p, std::initializer_list<const char*> names) {
-        QStringList paths;
-        for (const char* name : names)
-            paths << S + QLatin1String(name);
-        copy(p, paths, paths);
-    }
-    static void reportNotInstalled(const Package& p);
-
-    static QString here() { return installationFolder(); }
-
-    UpdateRunContext& c_;
-    Clock::time_point lastServed_ = Clock::now();
     QString terminatedTavlin_; // the program file, once this run has terminated it
-    RunRelease release_;
 };
 
-void Run::copy(Package& p, const QStringList& sourceNames, const QStringList& destinationNames) {
-    if (!p.installable)
-        return;
-    std::vector<platform::FileCopy> copies;
-    for (qsizetype i = 0; i < sourceNames.size(); ++i)
-        copies.push_back({c_.values.UpdateDir + sourceNames[i], here() + destinationNames[i]});
-    serving([&] { platform::copyFilesReplacing(copies); });
-    for (const platform::FileCopy& c : copies)
-        if (c.result)
-            p.notInstalled << QStringLiteral("%1 (%2)").arg(c.destination, c.result.text());
-}
-
-void Run::reportNotInstalled(const Package& p) {
-    if (!p.notInstalled.isEmpty())
-        throw Failure(QStringLiteral("The update from %1 could not be installed completely. "
-                                     "Not installed: %2")
-                          .arg(p.name, p.notInstalled.join(QStringLiteral("; "))));
-}
-
 void Run::start() {
-    update::removeLeftovers(here(), c_.wholeFileNames + QStringList{QLatin1String(packages::logo)});
+    update::removeLeftovers(here());
     c_.host.DeleteDirectory(c_.values.UpdateDir);
     (void)platform::createFolder(c_.values.UpdateDir);
     messages();
@@ -167,7 +79,7 @@ void Run::start() {
 // before the copy, and the close. The program is remembered once terminated, so that a later
 // failure can start it again.
 void Run::tavlinStage() {
-    Package p{packages::tavlin};
+    StagePackage p{packages::tavlin};
     runStage(
         [&] {
             status("Tavlin İndiriliyor..");
@@ -179,7 +91,7 @@ void Run::tavlinStage() {
             status("Tavlin Kopyalanıyor");
             if (p.installable) // known before the program stops, so a failure can restart it
                 terminatedTavlin_ = here() + S + QLatin1String(packages::tavlinProgram);
-            kill(p, packages::tavlinProgram);
+            terminate(p, packages::tavlinProgram);
             messages();
             copy(p, {packages::tavlinProgram});
             close();
@@ -190,7 +102,7 @@ void Run::tavlinStage() {
 // Two programs: both are terminated, then both copied, with no step of the run between; the
 // window is only kept answering while that work goes on.
 void Run::mobilStage() {
-    Package p{packages::mobil};
+    StagePackage p{packages::mobil};
     runStage(
         [&] {
             status("Mobil ve Yedekleme Indiriliyor..");
@@ -201,8 +113,8 @@ void Run::mobilStage() {
         [&] {
             status("Mobil ve Yedekleme Kopyalanıyor");
             messages();
-            kill(p, packages::mobilProgram);
-            kill(p, packages::backupProgram);
+            terminate(p, packages::mobilProgram);
+            terminate(p, packages::backupProgram);
             copy(p, {packages::mobilProgram, packages::backupProgram});
             close();
             reportNotInstalled(p);
@@ -213,7 +125,7 @@ void Run::mobilStage() {
 // installation, so its status text opens the unpacking group, and nothing is terminated or
 // copied.
 void Run::reportStage() {
-    Package p{packages::report};
+    StagePackage p{packages::report};
     runStage(
         [&] {
             status("Raporlar İndiliyor..");
@@ -223,7 +135,7 @@ void Run::reportStage() {
         [&] {
             status("Raporlar Kopyalanıyor");
             messages();
-            unpackInto(p, here() + S + QStringLiteral("report") + S);
+            unpackInto(p, here() + S + folders::report + S);
         },
         [&] { close(); });
 }
@@ -232,7 +144,7 @@ void Run::reportStage() {
 // before the copy: the copy reads the extracted file, not the archive. The printing program is
 // terminated last, right before that copy.
 void Run::yazdirStage() {
-    Package p{packages::yazdir};
+    StagePackage p{packages::yazdir};
     runStage(
         [&] {
             status("Yazdırma İndiriliyor..");
@@ -244,7 +156,7 @@ void Run::yazdirStage() {
             status("Yazdırma Kopyalanıyor");
             messages();
             close();
-            kill(p, packages::yazdirProgram);
+            terminate(p, packages::yazdirProgram);
             copy(p, {packages::yazdirProgram});
             reportNotInstalled(p);
         });
@@ -255,7 +167,7 @@ void Run::yazdirStage() {
 // that no entry of an earlier package is taken for one; nothing running is terminated for
 // them, and the archive is closed before the ten copies.
 void Run::dllStage() {
-    Package p{packages::dll};
+    StagePackage p{packages::dll};
     const QString dll = QStringLiteral("dll") + S;
     status("DLL dosyaları İndiriliyor..");
     messages();
@@ -281,8 +193,8 @@ void Run::dllStage() {
 }
 
 void Run::finish() {
-    if (const auto release = release_.release())
-        recordInstalledRelease(c_.statePath, *release);
+    if (const auto runRelease = release().release())
+        recordInstalledRelease(c_.statePath, *runRelease);
     status("İndirmeler Tamamlandı");
     messages();
     c_.window.setButtonEnabled(ToolButton::Button4, true);

@@ -5,7 +5,6 @@
 #include "archive/archivereader.h"
 
 #include <QString>
-#include <QStringList>
 #include <memory>
 
 class ToolWindow;
@@ -19,10 +18,11 @@ struct UpdateRunContext {
     std::unique_ptr<I7zInArchive>& Arch; // the window's reader, replaced by every run
     QString publicKey;                   // the publisher's minisign key
     QString configPath;                  // the configuration file that holds the key
-    // Files that the window writes whole into the installation folder (the settings file),
-    // whose temporary files a killed run may have left there.
-    QStringList wholeFileNames;
-    QString statePath{}; // the installation's state file (installed release)
+    QString statePath;                   // the installation's state file (installed release)
+    // Only programs whose files lie in this folder or below it are terminated; empty: any
+    // program of the name. A test names its own folder, so that it leaves the programs of
+    // other runs on the machine alone.
+    QString terminationFolder{};
 };
 
 // Runs the whole sequence. Without a usable public key it fails before touching anything.

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 // Plain character checks rather than regular expressions: these run on the update run's worker
-// thread, where the compiled matching of the Windows build's Qt has faulted under wine.
+// thread (update/runservingwindow.h).
 
 namespace {
 const QString expiryFormat = QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'");

@@ -1,12 +1,8 @@
 #include "wholerun.h"
 
 #include "common/failure.h"
-#include "files/deletedirectory.h"
-#include "net/downloadfile.h"
 #include "net/transferprogress.h"
 #include "platform/processes.h"
-#include "platform/shellopen.h"
-#include "update/killtask.h"
 #include "update/packages.h"
 
 #include <QDir>
@@ -80,35 +76,21 @@ void writeUpdateSet(const TempFolder& www, const MinisignKey& key, quint64 relea
     writePackage(www, key, packages::dll, libraries, release);
 }
 
-TestHost::TestHost(ToolWindow& window, QString programsFolder)
-    : window_(window), programsFolder_(std::move(programsFolder)) {
-    bindTransferProgress(http_, window);
+void RecordingHost::DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
+                                 Durability durability) {
+    host_.DownloadFile(url, dosya, maxBytes, durability);
 }
 
-void TestHost::DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
-                            Durability durability) {
-    ::DownloadFile(http_, url, dosya, maxBytes, durability);
+void RecordingHost::DeleteDirectory(const QString& Name) {
+    host_.DeleteDirectory(Name);
 }
 
-void TestHost::setHttpSettings(const HttpSettings& settings) {
-    http_.setSettings(settings);
-}
-
-qint32 TestHost::KillTask(const QString& exeFileName) {
-    killed << exeFileName;
-    return update::KillTask(exeFileName, programsFolder_);
-}
-
-void TestHost::DeleteDirectory(const QString& Name) {
-    update::DeleteDirectory(window_, Name);
-}
-
-void TestHost::startProgram(const QString& path) {
+void RecordingHost::startProgram(const QString& path) {
     started << path;
-    (void)platform::shellOpen(path);
+    host_.startProgram(path);
 }
 
-Shop::Shop(bool withYazdir) {
+ShopComputer::ShopComputer(bool withYazdir) {
     qputenv("TVTEST_MARKERS", markers.path().toLocal8Bit());
     for (const QString& name : programNames()) {
         if (name == QLatin1String(packages::yazdirProgram) && !withYazdir)
@@ -180,6 +162,7 @@ bool processAlive(qint64 pid) {
 
 RunFixture::RunFixture(const MinisignKey& key, bool withYazdir, const QString& serverHost)
     : shop(withYazdir) {
+    bindTransferProgress(http, window);
     writeUpdateSet(www, key);
     values.UpdateDir = shop.dir.path() + "/update/";
     values.RootUrl = server.rootUrl();
@@ -187,8 +170,9 @@ RunFixture::RunFixture(const MinisignKey& key, bool withYazdir, const QString& s
     values.ServerHost = serverHost;
     context.publicKey = key.publicKey();
     context.configPath = QStringLiteral("/etc/tvayarlar-test/tvayarlar.toml");
-    context.wholeFileNames = {QStringLiteral("tvayarlar.ini")};
     context.statePath = programFolder.file(QStringLiteral("tvayarlar-state.toml"));
+    // Another test run on this machine keeps its running programs of the same names.
+    context.terminationFolder = QFileInfo(shop.dir.path()).canonicalFilePath();
 }
 
 RunFixture::~RunFixture() {

@@ -1,7 +1,7 @@
 #pragma once
 // The surroundings of a whole installation run: an update server serving a signed update set,
-// a shop computer's Tavlin folder with its programs running, and the window's operations made
-// of the same real parts as in the program.
+// a shop computer's Tavlin folder with its programs running, and the window's operations as
+// the program has them.
 
 #include "common/runvalues.h"
 #include "net/httpclient.h"
@@ -11,8 +11,8 @@
 #include "support/scriptedhttpserver.h"
 #include "support/staticserver.h"
 #include "support/tempfolder.h"
-#include "update/updatehost.h"
 #include "update/updaterun.h"
+#include "update/windowhost.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -42,24 +42,18 @@ void writePackage(const TempFolder& www, const MinisignKey& key, const QString& 
 void writeUpdateSet(const TempFolder& www, const MinisignKey& key,
                     quint64 release = wholeRunRelease);
 
-class TestHost : public UpdateHost {
+// A run's host that passes every call on, noting the programs started.
+class RecordingHost : public UpdateHost {
   public:
-    // Only programs below programsFolder are ever terminated, so that another test run on this
-    // machine keeps its own running programs of the same names.
-    TestHost(ToolWindow& window, QString programsFolder);
+    explicit RecordingHost(UpdateHost& host) : host_(host) {}
     void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
                       Durability durability) override;
-    qint32 KillTask(const QString& exeFileName) override;
     void DeleteDirectory(const QString& Name) override;
     void startProgram(const QString& path) override;
-    void setHttpSettings(const HttpSettings& settings);
-    QStringList killed;  // every KillTask call
     QStringList started; // every program started
 
   private:
-    ToolWindow& window_;
-    QString programsFolder_;
-    HttpClient http_;
+    UpdateHost& host_;
 };
 
 // A shop computer's Tavlin folder: the old programs (running), libraries and templates.
@@ -98,10 +92,12 @@ struct RunFixture {
     TempFolder www;
     TempFolder programFolder; // beside the program: the installation's state file
     StaticServer server{www.path()};
-    Shop shop;
+    ShopComputer shop;
     CurrentFolder here{shop.dir.path()};
     RecordingWindow window;
-    TestHost host{window, QFileInfo(shop.dir.path()).canonicalFilePath()};
+    HttpClient http; // the window's HTTP component, its transfer events bound to the window
+    WindowHost windowHost{http, window};
+    RecordingHost host{windowHost};
     RunValues values;
     std::unique_ptr<I7zInArchive> Arch;
     UpdateRunContext context{window, host, values, Arch, {}, {}, {}};

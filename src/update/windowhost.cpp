@@ -1,0 +1,17 @@
+#include "windowhost.h"
+
+#include "files/deletedirectory.h"
+#include "platform/shellopen.h"
+
+void WindowHost::DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
+                              Durability durability) {
+    ::DownloadFile(http_, url, dosya, maxBytes, durability);
+}
+
+void WindowHost::DeleteDirectory(const QString& Name) {
+    files::DeleteDirectory(window_, Name);
+}
+
+void WindowHost::startProgram(const QString& path) {
+    (void)platform::shellOpen(path);
+}
