@@ -1,14 +1,11 @@
-// The HTTP component, DownloadFile and the progress handlers, against a real loopback server.
+// The HTTP component against a real loopback server: replies of every form, limits, slow and
+// broken transfers, resumed bodies, and the connection kept from one request to the next.
 
-#include "net/cookiejar.h"
 #include "net/downloadfile.h"
 #include "net/httpclient.h"
-#include "net/httprequest.h"
-#include "net/lowspeedcheck.h"
-#include "net/socketerror.h"
 #include "net/transferprogress.h"
-#include "platform/syserror.h"
 #include "support/files.h"
+#include "support/httptesting.h"
 #include "support/recordingwindow.h"
 #include "support/scriptedhttpserver.h"
 #include "support/tempfolder.h"
@@ -25,8 +22,6 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
-#include <functional>
 #ifndef _WIN32
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -35,44 +30,9 @@
 #include <unistd.h>
 #endif
 
-Q_DECLARE_METATYPE(ScriptedReply)
-
-// Puts what a row needs in place before the download into dosya.
-using FileSetup = std::function<void(const TempFolder& dir, const QString& dosya)>;
-Q_DECLARE_METATYPE(FileSetup)
-
-// At a moment after the start, bytes arrive, or (with spentMs) time passes in an event.
-struct PaceStep {
-    int atMs;
-    qint64 bytes;
-    int spentMs;
-};
-Q_DECLARE_METATYPE(QList<PaceStep>)
-
 namespace {
 
 using namespace std::chrono_literals;
-
-const QString closedGracefully = QStringLiteral("Connection Closed Gracefully.");
-
-QByteArray pattern(qsizetype size) {
-    QByteArray out(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        out[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
-    return out;
-}
-
-HttpSettings quickSettings() {
-    HttpSettings s;
-    s.connectTimeout = 500ms;
-    s.readTimeout = 500ms;
-    s.workInterval = 0ms; // a work event for every 64 KiB block
-    return s;
-}
-
-QString runDownload(HttpClient& http, const QString& url, const QString& dosya) {
-    return failureOf([&] { DownloadFile(http, url, dosya); });
-}
 
 #ifndef _WIN32
 // A loopback port with a listener whose queue is full, so that a connection attempt is
@@ -146,27 +106,15 @@ quint16 closedPort() {
 
 } // namespace
 
-class TestHttp : public QObject {
+class TestHttpClient : public QObject {
     Q_OBJECT
   private slots:
     void download_data();
     void download();
-    void eventsInOrder();
     void callCap_data();
     void callCap();
-    void lowSpeedWindows_data();
-    void lowSpeedWindows();
     void lowSpeed_data();
     void lowSpeed();
-    void progressHandlers_data();
-    void progressHandlers();
-    void urlParts_data();
-    void urlParts();
-    void urlErrors_data();
-    void urlErrors();
-    void requestBytes_data();
-    void requestBytes();
-    void exactRequestBytes();
     void resume_data();
     void resume();
     void bodyLargerThanAddressSpaceCap();
@@ -174,20 +122,12 @@ class TestHttp : public QObject {
     void connectionReuse();
     void noRetryOnceReplyBegan();
     void otherPortClosesConnection();
-    void cookieSentBack();
-    void cookieRules_data();
-    void cookieRules();
     void connectionRefused();
     void connectTimeout();
-    void fileFailures_data();
-    void fileFailures();
-    void writeFailureKeepsOldFile();
     void secondDownloadRefusedWhileRunning();
-    void socketErrorTexts_data();
-    void socketErrorTexts();
 };
 
-void TestHttp::download_data() {
+void TestHttpClient::download_data() {
     QTest::addColumn<ScriptedReply>("reply");
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<int>("workInterval");     // ms
@@ -304,7 +244,7 @@ void TestHttp::download_data() {
         << QStringList{"% 0", "% 150000", "% 100"} << 150000;
 }
 
-void TestHttp::download() {
+void TestHttpClient::download() {
     QFETCH(ScriptedReply, reply);
     QFETCH(qint64, limit);
     QFETCH(int, workInterval);
@@ -340,22 +280,7 @@ void TestHttp::download() {
              oldFile.isNull() && fileAfter.isNull() ? QStringList() : QStringList{"tavlin.rar"});
 }
 
-void TestHttp::eventsInOrder() {
-    TempFolder dir;
-    ScriptedHttpServer server;
-    server.expect("/logo1024.png", lengthReply(pattern(1000)));
-    HttpClient http(quickSettings());
-    RecordingWindow window;
-    bindTransferProgress(http, window);
-
-    DownloadFile(http, server.url("/logo1024.png"), dir.file(QStringLiteral("logo1024.png")));
-
-    QCOMPARE(window.events, (QStringList{"progress-max 1000", "progress-pos 0", "progress-text % 0",
-                                         "progress-pos 1000", "repaint", "progress-text % 1000",
-                                         "messages", "progress-text % 100"}));
-}
-
-void TestHttp::callCap_data() {
+void TestHttpClient::callCap_data() {
     QTest::addColumn<ScriptedReply>("reply");
     QTest::addColumn<qint64>("settingsLimit");
     QTest::addColumn<QString>("message");
@@ -374,7 +299,7 @@ void TestHttp::callCap_data() {
         << QStringLiteral("Reply body of 2000 bytes exceeds the limit of 1000 bytes");
 }
 
-void TestHttp::callCap() {
+void TestHttpClient::callCap() {
     QFETCH(ScriptedReply, reply);
     QFETCH(qint64, settingsLimit);
     QFETCH(QString, message);
@@ -392,47 +317,7 @@ void TestHttp::callCap() {
     QCOMPARE(QFile::exists(dosya), message.isEmpty());
 }
 
-void TestHttp::lowSpeedWindows_data() {
-    QTest::addColumn<qint64>("limit"); // bytes in every 1000 ms
-    QTest::addColumn<QList<PaceStep>>("steps");
-    QTest::addColumn<int>("failsAt");    // index of the step found too slow, -1 for none
-    QTest::addColumn<int>("deadlineMs"); // after the last step that passed
-    QTest::newRow("enough in every window")
-        << qint64(100) << QList<PaceStep>{{500, 100, 0}, {1500, 100, 0}, {2500, 100, 0}} << -1
-        << 4000;
-    QTest::newRow("a window short")
-        << qint64(100) << QList<PaceStep>{{500, 50, 0}, {1200, 10, 0}} << 1 << 1000;
-    QTest::newRow("a full window, then an empty one")
-        << qint64(100) << QList<PaceStep>{{100, 200, 0}, {2100, 10, 0}} << 1 << 2000;
-    QTest::newRow("time in an event moves the windows")
-        << qint64(100) << QList<PaceStep>{{100, 200, 0}, {100, 0, 2000}, {2100, 10, 0}} << -1
-        << 4000;
-    QTest::newRow("limit 0: never too slow")
-        << qint64(0) << QList<PaceStep>{{100, 0, 0}, {90000, 0, 0}} << -1 << -1;
-}
-
-void TestHttp::lowSpeedWindows() {
-    QFETCH(qint64, limit);
-    QFETCH(QList<PaceStep>, steps);
-    QFETCH(int, failsAt);
-    QFETCH(int, deadlineMs);
-    const auto start = LowSpeedCheck::Clock::time_point() + std::chrono::hours(1);
-    LowSpeedCheck pace(limit, 1000ms, start);
-    int failed = -1;
-    for (int i = 0; i < steps.size() && failed < 0; ++i) {
-        const PaceStep& s = steps[i];
-        if (s.spentMs > 0)
-            pace.exclude(std::chrono::milliseconds(s.spentMs));
-        else if (!pace.received(s.bytes, start + std::chrono::milliseconds(s.atMs)))
-            failed = i;
-    }
-    QCOMPARE(failed, failsAt);
-    if (failed < 0)
-        QCOMPARE(pace.deadline(), deadlineMs < 0 ? LowSpeedCheck::Clock::time_point::max()
-                                                 : start + std::chrono::milliseconds(deadlineMs));
-}
-
-void TestHttp::lowSpeed_data() {
+void TestHttpClient::lowSpeed_data() {
     QTest::addColumn<ScriptedReply>("reply");
     QTest::addColumn<int>("firstEventMs"); // time the first work event takes
     QTest::addColumn<bool>("tooSlow");
@@ -451,7 +336,7 @@ void TestHttp::lowSpeed_data() {
     QTest::newRow("time in a work event is not the transfer's") << steady << 2500 << false;
 }
 
-void TestHttp::lowSpeed() {
+void TestHttpClient::lowSpeed() {
     QFETCH(ScriptedReply, reply);
     QFETCH(int, firstEventMs);
     QFETCH(bool, tooSlow);
@@ -478,186 +363,7 @@ void TestHttp::lowSpeed() {
     QCOMPARE(dir.exists(QStringLiteral("tavlin.rar")), !tooSlow);
 }
 
-void TestHttp::progressHandlers_data() {
-    QTest::addColumn<qint64>("workCountMax");
-    QTest::addColumn<qint64>("workCount");
-    QTest::addColumn<int>("barMaximum");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("within the range") << qint64(1000) << qint64(400) << 1000 << "% 400";
-    QTest::newRow("no length: held at 0") << qint64(0) << qint64(5000) << 0 << "% 0";
-    QTest::newRow("above the range: held at the maximum")
-        << qint64(1000) << qint64(1500) << 1000 << "% 1000";
-    QTest::newRow("low 32 bits reach the bar")
-        << (qint64(1) << 32) + 10 << (qint64(1) << 32) + 7 << 10 << "% 7";
-}
-
-void TestHttp::progressHandlers() {
-    QFETCH(qint64, workCountMax);
-    QFETCH(qint64, workCount);
-    QFETCH(int, barMaximum);
-    QFETCH(QString, text);
-    RecordingWindow window;
-    window.progress.setPosition(55);
-    TransferProgress progress(window);
-
-    progress.workBegin(workCountMax);
-    QCOMPARE(window.progress.maximum(), barMaximum);
-    QCOMPARE(window.progress.position(), 0);
-    QCOMPARE(window.progressText, QStringLiteral("% 0"));
-    progress.work(workCount);
-    QCOMPARE(window.progressText, text);
-    QCOMPARE(window.processMessagesCalls, 1);
-    progress.workEnd();
-    QCOMPARE(window.progressText, QStringLiteral("% 100"));
-    QCOMPARE(window.progress.position(), text.mid(2).toInt());
-}
-
-void TestHttp::urlParts_data() {
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<QByteArray>("hostField");
-    QTest::addColumn<int>("port");
-    QTest::addColumn<QByteArray>("path");
-    QTest::newRow("port 80 left out of Host")
-        << "http://update.example:80/2026/"
-        << "update.example" << QByteArray("update.example") << 80 << QByteArray("/2026/");
-    QTest::newRow("scheme in capitals, other port")
-        << "HTTP://Update.Example:8080/a"
-        << "Update.Example" << QByteArray("Update.Example:8080") << 8080 << QByteArray("/a");
-    QTest::newRow("no path") << "http://h"
-                             << "h" << QByteArray("h") << 80 << QByteArray("/");
-    QTest::newRow("query without a path") << "http://h?v=1"
-                                          << "h" << QByteArray("h") << 80 << QByteArray("/?v=1");
-    QTest::newRow("user information and fragment dropped")
-        << "http://ad:pw@h:81/p?q=1#part"
-        << "h" << QByteArray("h:81") << 81 << QByteArray("/p?q=1");
-    QTest::newRow("IPv6 with port")
-        << "http://[::1]:8080/x"
-        << "::1" << QByteArray("[::1]:8080") << 8080 << QByteArray("/x");
-    QTest::newRow("IPv6 without port")
-        << "http://[fe80::1]/x"
-        << "fe80::1" << QByteArray("[fe80::1]") << 80 << QByteArray("/x");
-    QTest::newRow("blanks and non-ASCII escaped")
-        << QStringLiteral("http://h/2026/yeni dosyaı.rar") << "h" << QByteArray("h") << 80
-        << QByteArray("/2026/yeni%20dosya%C4%B1.rar");
-    QTest::newRow("https: 443 by default, left out of Host")
-        << "HTTPS://update.example/2026/"
-        << "update.example" << QByteArray("update.example") << 443 << QByteArray("/2026/");
-    QTest::newRow("https: 443 given") << "https://h:443/x"
-                                      << "h" << QByteArray("h") << 443 << QByteArray("/x");
-    QTest::newRow("https on port 80 names it")
-        << "https://h:80/x"
-        << "h" << QByteArray("h:80") << 80 << QByteArray("/x");
-    QTest::newRow("http on port 443 names it")
-        << "http://h:443/x"
-        << "h" << QByteArray("h:443") << 443 << QByteArray("/x");
-    QTest::newRow("https IPv6 without port")
-        << "https://[::1]/x"
-        << "::1" << QByteArray("[::1]") << 443 << QByteArray("/x");
-}
-
-void TestHttp::urlParts() {
-    QFETCH(QString, url);
-    QFETCH(QString, host);
-    QFETCH(QByteArray, hostField);
-    QFETCH(int, port);
-    QFETCH(QByteArray, path);
-    const HttpTarget t = parseHttpUrl(url);
-    QCOMPARE(t.host, host);
-    QCOMPARE(t.hostField, hostField);
-    QCOMPARE(int(t.port), port);
-    QCOMPARE(t.path, path);
-}
-
-void TestHttp::urlErrors_data() {
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QString>("message");
-    const auto invalid = [](const char* url) {
-        QTest::newRow(url) << QString::fromLatin1(url)
-                           << QStringLiteral("Invalid URL: \"%1\"").arg(QLatin1String(url));
-    };
-    invalid("");
-    invalid("update.example/2026/");
-    invalid("http:/update.example/");
-    invalid("http://");
-    invalid("http:///2026/");
-    invalid("http://:8080/");
-    invalid("http://user@/");
-    invalid("http://h:0/");
-    invalid("http://h:65536/");
-    invalid("http://h:-1/");
-    invalid("http://h:80x/");
-    invalid("http://h:port/");
-    invalid("http://[::1/");
-    invalid("http://[::1]x/");
-    invalid("http://[::1]8080/");
-    invalid("http://[]/");
-    invalid("http://[::1]:99999/");
-    invalid("https://");
-    invalid("https://:443/");
-    for (const char* url : {"ftp://update.example/", "file:///x", "httpx://h/"})
-        QTest::newRow(url) << QString::fromLatin1(url)
-                           << QStringLiteral("Only http and https URLs can be fetched: \"%1\"")
-                                  .arg(QLatin1String(url));
-}
-
-void TestHttp::urlErrors() {
-    QFETCH(QString, url);
-    QFETCH(QString, message);
-    QCOMPARE(failureOf([&] { parseHttpUrl(url); }), message);
-}
-
-void TestHttp::requestBytes_data() {
-    QTest::addColumn<QString>("url");
-    QTest::addColumn<QByteArray>("cookies");
-    QTest::addColumn<QByteArray>("bytes");
-    const QByteArray rest =
-        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
-        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
-    QTest::newRow("port 80, no cookies")
-        << "http://update.example/2026/tavlin.rar" << QByteArray()
-        << "GET /2026/tavlin.rar HTTP/1.1\r\nHost: update.example\r\n" + rest + "\r\n";
-    QTest::newRow("https, port 443")
-        << "https://update.example/2026/tavlin.rar" << QByteArray()
-        << "GET /2026/tavlin.rar HTTP/1.1\r\nHost: update.example\r\n" + rest + "\r\n";
-    QTest::newRow("https, port 8443")
-        << "https://127.0.0.1:8443/logo1024.png" << QByteArray()
-        << "GET /logo1024.png HTTP/1.1\r\nHost: 127.0.0.1:8443\r\n" + rest + "\r\n";
-    QTest::newRow("cookies last") << "http://h:8080/logo1024.png" << QByteArray("a=1; b=2")
-                                  << "GET /logo1024.png HTTP/1.1\r\nHost: h:8080\r\n" + rest +
-                                         "Cookie: a=1; b=2\r\n\r\n";
-}
-
-void TestHttp::requestBytes() {
-    QFETCH(QString, url);
-    QFETCH(QByteArray, cookies);
-    QFETCH(QByteArray, bytes);
-    QCOMPARE(httpRequestBytes(parseHttpUrl(url), cookies), bytes);
-}
-
-void TestHttp::exactRequestBytes() {
-    TempFolder dir;
-    ScriptedHttpServer server;
-    server.expect("/2026/dll.rar?v=2", lengthReply("x"));
-    server.expect("/2026/yeni%20dosya%C4%B1.rar", lengthReply("y"));
-    HttpClient http(quickSettings());
-
-    DownloadFile(http, server.url("/2026/dll.rar?v=2#part"), dir.file(QStringLiteral("a")));
-    DownloadFile(http, server.url("") + QStringLiteral("/2026/yeni dosyaı.rar"),
-                 dir.file(QStringLiteral("b")));
-
-    const QByteArray host = "Host: 127.0.0.1:" + QByteArray::number(server.port()) + "\r\n";
-    const QByteArray rest =
-        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
-        "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-        "\r\n";
-    const auto requests = server.requests();
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0].bytes, "GET /2026/dll.rar?v=2 HTTP/1.1\r\n" + host + rest);
-    QCOMPARE(requests[1].bytes, "GET /2026/yeni%20dosya%C4%B1.rar HTTP/1.1\r\n" + host + rest);
-}
-
-void TestHttp::resume_data() {
+void TestHttpClient::resume_data() {
     QTest::addColumn<QByteArray>("validator"); // field of the first reply, empty for none
     QTest::addColumn<bool>("closeInsteadOfReset");
     QTest::addColumn<ScriptedReply>("second"); // no steps: no second request expected
@@ -696,7 +402,7 @@ void TestHttp::resume_data() {
         << QByteArray() << false << ScriptedReply() << QByteArray() << false << 1;
 }
 
-void TestHttp::resume() {
+void TestHttpClient::resume() {
     QFETCH(QByteArray, validator);
     QFETCH(bool, closeInsteadOfReset);
     QFETCH(ScriptedReply, second);
@@ -744,7 +450,7 @@ void TestHttp::resume() {
                  (QStringList{"progress-text % 4194304", "progress-text % 100"}));
 }
 
-void TestHttp::bodyLargerThanAddressSpaceCap() {
+void TestHttpClient::bodyLargerThanAddressSpaceCap() {
 #ifdef _WIN32
     QSKIP("Windows has no address-space limit to set for one process");
 #else
@@ -778,7 +484,7 @@ void TestHttp::bodyLargerThanAddressSpaceCap() {
 #endif
 }
 
-void TestHttp::connectionReuse_data() {
+void TestHttpClient::connectionReuse_data() {
     QTest::addColumn<ScriptedReply>("firstReply");
     QTest::addColumn<int>("endedBeforeSecond");
     QTest::addColumn<int>("secondConnection");
@@ -792,7 +498,7 @@ void TestHttp::connectionReuse_data() {
         << ScriptedReply(lengthReply("one")).close() << 1 << 2;
 }
 
-void TestHttp::connectionReuse() {
+void TestHttpClient::connectionReuse() {
     QFETCH(ScriptedReply, firstReply);
     QFETCH(int, endedBeforeSecond);
     QFETCH(int, secondConnection);
@@ -814,7 +520,7 @@ void TestHttp::connectionReuse() {
     QCOMPARE(server.connectionsAccepted(), secondConnection);
 }
 
-void TestHttp::noRetryOnceReplyBegan() {
+void TestHttpClient::noRetryOnceReplyBegan() {
     TempFolder dir;
     ScriptedHttpServer server;
     server.expect("/a", lengthReply("one"));
@@ -828,7 +534,7 @@ void TestHttp::noRetryOnceReplyBegan() {
     QVERIFY(!dir.exists(QStringLiteral("b")));
 }
 
-void TestHttp::otherPortClosesConnection() {
+void TestHttpClient::otherPortClosesConnection() {
     TempFolder dir;
     ScriptedHttpServer first;
     ScriptedHttpServer second;
@@ -846,75 +552,7 @@ void TestHttp::otherPortClosesConnection() {
     QCOMPARE(dir.read(QStringLiteral("c")), QByteArray("c"));
 }
 
-void TestHttp::cookieSentBack() {
-    TempFolder dir;
-    ScriptedHttpServer server;
-    server.expect(
-        "/2026/tavlin.rar",
-        lengthReply("one", "200 OK", {"Set-Cookie: sid=abc123; Path=/", "Set-Cookie: lang=tr"}));
-    server.expect("/2026/dll.rar", lengthReply("two", "200 OK", {"Connection: close"}));
-    server.expect("/logo1024.png", lengthReply("three"));
-    HttpClient http(quickSettings());
-
-    DownloadFile(http, server.url("/2026/tavlin.rar"), dir.file(QStringLiteral("a")));
-    DownloadFile(http, server.url("/2026/dll.rar"), dir.file(QStringLiteral("b")));
-    DownloadFile(http, server.url("/logo1024.png"), dir.file(QStringLiteral("c")));
-
-    const auto requests = server.requests();
-    QCOMPARE(requests.size(), 3);
-    QVERIFY(!requests[0].bytes.contains("Cookie"));
-    QCOMPARE(requests[1].bytes,
-             "GET /2026/dll.rar HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(server.port()) +
-                 "\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
-                 "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-                 "Cookie: lang=tr; sid=abc123\r\n\r\n");
-    // "lang" was set for /2026 only; the cookies outlive the connection.
-    QVERIFY(requests[2].bytes.contains("\r\nCookie: sid=abc123\r\n\r\n"));
-    QCOMPARE(requests[2].connection, 2);
-}
-
-void TestHttp::cookieRules_data() {
-    QTest::addColumn<QByteArrayList>("setCookies"); // from http://update.example:8080/2026/x
-    QTest::addColumn<QString>("host");
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QByteArray>("header");
-    const QString origin = QStringLiteral("update.example");
-    QTest::newRow("another host gets none")
-        << QByteArrayList{"a=1; Path=/"} << "other.example" << QByteArray("/") << QByteArray();
-    QTest::newRow("host letter case does not matter")
-        << QByteArrayList{"a=1; Path=/"} << "UPDATE.example" << QByteArray("/")
-        << QByteArray("a=1");
-    QTest::newRow("path rule") << QByteArrayList{"a=1; Path=/2026", "b=2; Path=/20"} << origin
-                               << QByteArray("/2026/y") << QByteArray("a=1");
-    QTest::newRow("later value replaces")
-        << QByteArrayList{"a=1", "a=2"} << origin << QByteArray("/2026/y") << QByteArray("a=2");
-    QTest::newRow("Max-Age=0 removes") << QByteArrayList{"a=1", "b=2", "a=; Max-Age=0"} << origin
-                                       << QByteArray("/2026/y") << QByteArray("b=2");
-    QTest::newRow("past Expires removes")
-        << QByteArrayList{"a=1; Path=/", "a=x; Path=/; Expires=Thu, 01 Jan 1970 00:00:00 GMT"}
-        << origin << QByteArray("/") << QByteArray();
-    QTest::newRow("domain cookie reaches a subdomain")
-        << QByteArrayList{"a=1; Domain=.update.example; Path=/"} << "cdn.update.example"
-        << QByteArray("/") << QByteArray("a=1");
-    QTest::newRow("domain of another site refused")
-        << QByteArrayList{"a=1; Domain=evil.example; Path=/"} << "evil.example" << QByteArray("/")
-        << QByteArray();
-    QTest::newRow("longer path first") << QByteArrayList{"a=1; Path=/", "b=2; Path=/2026"} << origin
-                                       << QByteArray("/2026/z") << QByteArray("b=2; a=1");
-}
-
-void TestHttp::cookieRules() {
-    QFETCH(QByteArrayList, setCookies);
-    QFETCH(QString, host);
-    QFETCH(QByteArray, path);
-    QFETCH(QByteArray, header);
-    CookieJar jar;
-    for (const QByteArray& c : setCookies)
-        jar.store(QStringLiteral("update.example"), "/2026/x", c);
-    QCOMPARE(jar.header(host, path), header);
-}
-
-void TestHttp::connectionRefused() {
+void TestHttpClient::connectionRefused() {
     TempFolder dir;
     HttpClient http(quickSettings());
     RecordingWindow window;
@@ -926,7 +564,7 @@ void TestHttp::connectionRefused() {
     QVERIFY(!dir.exists(QStringLiteral("tavlin.rar")));
 }
 
-void TestHttp::connectTimeout() {
+void TestHttpClient::connectTimeout() {
 #ifdef _WIN32
     QSKIP("Linux only: Windows refuses a connection to a listener whose queue is full");
 #else
@@ -942,91 +580,7 @@ void TestHttp::connectTimeout() {
 #endif
 }
 
-// The reasons the system gives for a file that cannot be made: its folder is missing, or a
-// folder stands in its place (Qt's own text on Windows, which reads it before the system does).
-#ifdef _WIN32
-const QString missingFolder = platform::SysError(ERROR_PATH_NOT_FOUND).text();
-const QString folderInTheWay = QStringLiteral("Access denied.");
-#else
-const QString missingFolder = platform::SysError(ENOENT).text();
-const QString folderInTheWay = platform::SysError(EISDIR).text();
-#endif
-
-void TestHttp::fileFailures_data() {
-    QTest::addColumn<FileSetup>("setup");
-    QTest::addColumn<QString>("target");
-    QTest::addColumn<QString>("reason");
-    QTest::addColumn<bool>("needsUnprivileged");
-    QTest::addColumn<bool>("keepsOld");
-    const QByteArray old = "old contents";
-    QTest::newRow("missing folder") << FileSetup([](const TempFolder&, const QString&) {})
-                                    << "eksik/tavlin.rar" << missingFolder << false << false;
-    QTest::newRow("a folder in the way")
-        << FileSetup([](const TempFolder&, const QString& dosya) { QVERIFY(QDir().mkpath(dosya)); })
-        << "tavlin.rar" << folderInTheWay << false << false;
-    QTest::newRow("read-only file")
-        << FileSetup([old](const TempFolder& dir, const QString& dosya) {
-               dir.write(QStringLiteral("tavlin.rar"), old);
-               QVERIFY(QFile::setPermissions(dosya, QFile::ReadOwner));
-           })
-        << "tavlin.rar"
-        << "Permission denied" << true << true;
-    QTest::newRow("read-only folder") << FileSetup([old](const TempFolder& dir, const QString&) {
-        dir.write(QStringLiteral("ro/tavlin.rar"), old);
-        QVERIFY(QFile::setPermissions(dir.file(QStringLiteral("ro")),
-                                      QFile::ReadOwner | QFile::ExeOwner));
-    }) << "ro/tavlin.rar"
-                                      << "Permission denied" << true << true;
-}
-
-void TestHttp::fileFailures() {
-    QFETCH(FileSetup, setup);
-    QFETCH(QString, target);
-    QFETCH(QString, reason);
-    QFETCH(bool, needsUnprivileged);
-    QFETCH(bool, keepsOld);
-    if (needsUnprivileged && modesCannotDeny())
-        QSKIP(whyModesCannotDeny("root may write anywhere; run as an unprivileged user"));
-    TempFolder dir;
-    const QString dosya = dir.file(target);
-    setup(dir, dosya);
-    ScriptedHttpServer server;
-    server.expect("/2026/tavlin.rar", lengthReply(pattern(3000)));
-    HttpClient http(quickSettings());
-    RecordingWindow window;
-    bindTransferProgress(http, window);
-
-    QCOMPARE(runDownload(http, server.url("/2026/tavlin.rar"), dosya),
-             QStringLiteral("Cannot create file \"%1\". %2").arg(dosya, reason));
-    // The whole body came in before the file was tried.
-    QCOMPARE(window.filtered(QStringLiteral("progress-text")).join(QLatin1Char('|')),
-             QStringLiteral("progress-text % 0|progress-text % 3000|progress-text % 100"));
-    if (keepsOld)
-        QCOMPARE(readWholeFile(dosya), QByteArray("old contents"));
-}
-
-void TestHttp::writeFailureKeepsOldFile() {
-    if (!FileSizeLimit::supported)
-        QSKIP("Linux only: Windows has no limit on the size of the files a process writes");
-    TempFolder dir;
-    const QByteArray old = "old contents";
-    dir.write(QStringLiteral("tavlin.rar"), old);
-    ScriptedHttpServer server;
-    server.expect("/2026/tavlin.rar", lengthReply(pattern(200000)));
-    HttpClient http(quickSettings());
-    QString message;
-    {
-        FileSizeLimit limit(4096);
-        message = runDownload(http, server.url("/2026/tavlin.rar"),
-                              dir.file(QStringLiteral("tavlin.rar")));
-    }
-    QCOMPARE(message, QStringLiteral("Stream write error"));
-    QCOMPARE(dir.read(QStringLiteral("tavlin.rar")), old);
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"tavlin.rar"});
-}
-
-void TestHttp::secondDownloadRefusedWhileRunning() {
+void TestHttpClient::secondDownloadRefusedWhileRunning() {
     TempFolder dir;
     ScriptedHttpServer server;
     const QByteArray body = pattern(200000);
@@ -1052,37 +606,5 @@ void TestHttp::secondDownloadRefusedWhileRunning() {
     QVERIFY(!http.isBusy());
 }
 
-void TestHttp::socketErrorTexts_data() {
-    QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("message");
-#ifdef _WIN32
-    // Windows hands out its own numbers: Winsock's, or for overlapped sockets the general codes.
-    QTest::newRow("refused") << 10061 << "Socket Error # 10061\r\nConnection refused.";
-    QTest::newRow("refused, overlapped") << 1225 << "Socket Error # 10061\r\nConnection refused.";
-    QTest::newRow("timed out") << 10060 << "Socket Error # 10060\r\nConnection timed out.";
-    QTest::newRow("no route") << 1232 << "Socket Error # 10065\r\nNo route to host.";
-    QTest::newRow("reset, overlapped") << 64 << "Socket Error # 10054\r\nConnection reset by peer.";
-    QTest::newRow("no Winsock counterpart")
-        << 1 << QStringLiteral("Socket Error # 1\r\n%1.").arg(platform::SysError(1).text());
-#else
-    QTest::newRow("refused") << ECONNREFUSED << "Socket Error # 10061\r\nConnection refused.";
-    QTest::newRow("timed out") << ETIMEDOUT << "Socket Error # 10060\r\nConnection timed out.";
-    QTest::newRow("no route") << EHOSTUNREACH << "Socket Error # 10065\r\nNo route to host.";
-    QTest::newRow("reset") << ECONNRESET << "Socket Error # 10054\r\nConnection reset by peer.";
-    QTest::newRow("no Windows counterpart") << EIO
-                                            << QStringLiteral("Socket Error # %1\r\n%2.")
-                                                   .arg(EIO)
-                                                   .arg(QString::fromLocal8Bit(strerror(EIO)));
-#endif
-}
-
-void TestHttp::socketErrorTexts() {
-    QFETCH(int, error);
-    QFETCH(QString, message);
-    QCOMPARE(socketErrorMessageForErrno(error), message);
-    QCOMPARE(socketErrorMessage(winsock::HostNotFound),
-             QStringLiteral("Socket Error # 11001\r\nHost not found."));
-}
-
-QTEST_GUILESS_MAIN(TestHttp)
-#include "test_http.moc"
+QTEST_GUILESS_MAIN(TestHttpClient)
+#include "test_httpclient.moc"
