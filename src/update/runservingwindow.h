@@ -7,9 +7,9 @@
 //    may, and it is busy serving the window meanwhile.
 //  - It uses no regular expressions: the compiled matching of the Windows build's Qt has
 //    faulted on worker threads under wine. Names are checked character by character.
-//  - What it shares with the window's thread stays untouched until it ends: the caller locks
-//    the run's buttons (ButtonLock), so a click served during the wait starts nothing that
-//    works on the same files.
+//  - The window's thread leaves what the work uses alone until it ends: the caller locks the
+//    run's buttons (ButtonLock), so that a click served during the wait starts nothing that
+//    uses the same files or the archive reader.
 
 #include "common/toolwindow.h"
 
