@@ -18,6 +18,9 @@
 
 #include <cerrno>
 #include <functional>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 // Puts what a row needs in place before the download into dosya.
 using FileSetup = std::function<void(const TempFolder& dir, const QString& dosya)>;
