@@ -93,10 +93,12 @@ bool inputIsTerminal() {
 }
 
 // Read byte by byte, straight into buffer: no C library buffer ever holds the line.
-std::optional<std::size_t> readLine(std::span<char> buffer, Echo echo) {
+std::optional<std::size_t> readLine(std::span<char> buffer, Echo echo, QStringView prompt) {
     std::optional<EchoOff> quiet;
     if (echo == Echo::Off)
         quiet.emplace();
+    if (!prompt.isEmpty() && inputIsTerminal())
+        writeText(StdStream::Error, prompt);
     std::size_t length = 0;
     bool overflow = false;
     std::optional<char> c;

@@ -85,13 +85,15 @@ class LockedWideBuffer {
 
 // A line typed at the console, read by the console's own input in UTF-16 and turned into
 // UTF-8 here. Ctrl-Z alone on a line is the end of input, as for the C library.
-std::optional<std::size_t> readConsoleLine(HANDLE input, std::span<char> buffer, Echo echo) {
+std::optional<std::size_t> readConsoleLine(HANDLE input, std::span<char> buffer, Echo echo,
+                                           QStringView prompt) {
     // A line that fits into buffer as UTF-8 has no more UTF-16 units than buffer has bytes,
     // plus its line end.
     LockedWideBuffer wide(buffer.size() + 2);
     std::optional<EchoOff> quiet;
     if (echo == Echo::Off)
         quiet.emplace(input);
+    writeText(StdStream::Error, prompt);
     std::size_t length = 0;
     bool overflow = false;
     bool lineEnd = false;
@@ -173,7 +175,9 @@ void writeText(StdStream stream, QStringView text) {
         }
         return;
     }
-    const QByteArray utf8 = text.toUtf8();
+    // Lines end in CR LF in a Windows text file, as the C library's text mode writes them.
+    QByteArray utf8 = text.toUtf8();
+    utf8.replace("\r\n", "\n").replace("\n", "\r\n");
     const char* data = utf8.constData();
     qsizetype left = utf8.size();
     DWORD written = 0;
@@ -187,11 +191,11 @@ bool inputIsTerminal() {
     return isConsole(::GetStdHandle(STD_INPUT_HANDLE));
 }
 
-std::optional<std::size_t> readLine(std::span<char> buffer, Echo echo) {
+std::optional<std::size_t> readLine(std::span<char> buffer, Echo echo, QStringView prompt) {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
     if (input == nullptr || input == INVALID_HANDLE_VALUE)
         return std::nullopt;
-    return isConsole(input) ? readConsoleLine(input, buffer, echo)
+    return isConsole(input) ? readConsoleLine(input, buffer, echo, prompt)
                             : readRedirectedLine(input, buffer);
 }
 

@@ -37,10 +37,8 @@ void err(const QString& text) {
 // The code as typed (without echo at a terminal) or piped in, as UTF-8. Only its hash is kept.
 std::string readAccessCode() {
     std::array<char, 1024> line{};
-    const bool typed = platform::inputIsTerminal();
-    if (typed)
-        err(QStringLiteral("Access code: "));
-    const auto length = platform::readLine(line, typed ? platform::Echo::Off : platform::Echo::On);
+    const auto length =
+        platform::readLine(line, platform::Echo::Off, QStringLiteral("Access code: "));
     if (!length)
         throw Failure(QStringLiteral("No access code on standard input"));
     std::string hash = hashAccessCode(std::string(line.data(), *length));

@@ -12,11 +12,7 @@ constexpr std::size_t longestPassword = 1024;
 
 SecretBytes askPassword(const QString& prompt) {
     SecretBytes password(longestPassword);
-    const bool typed = platform::inputIsTerminal();
-    if (typed)
-        platform::writeText(platform::StdStream::Error, prompt);
-    const auto length =
-        platform::readLine(password.chars(), typed ? platform::Echo::Off : platform::Echo::On);
+    const auto length = platform::readLine(password.chars(), platform::Echo::Off, prompt);
     if (!length)
         throw Failure(QStringLiteral("No password was given for the secret key"));
     password.shrink(*length);
