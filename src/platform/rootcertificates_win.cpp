@@ -39,15 +39,19 @@ bool distrusted(HCERTSTORE disallowed, PCCERT_CONTEXT c) {
                                                     CERT_FIND_EXISTING, c, nullptr)) != nullptr;
 }
 
-// A root may carry the purposes it is trusted for; without any, it is trusted for all.
+// A root may carry the purposes that the store trusts it for. None listed with the code
+// CRYPT_E_NOT_FOUND means no such limit; none listed otherwise means no purpose at all.
 bool trustedForServers(PCCERT_CONTEXT c) {
     DWORD size = 0;
     if (::CertGetEnhancedKeyUsage(c, CERT_FIND_PROP_ONLY_ENHKEY_USAGE_FLAG, nullptr, &size) == 0)
         return true;
     std::vector<BYTE> buffer(size);
     auto* usage = reinterpret_cast<CERT_ENHKEY_USAGE*>(buffer.data());
+    ::SetLastError(0);
     if (::CertGetEnhancedKeyUsage(c, CERT_FIND_PROP_ONLY_ENHKEY_USAGE_FLAG, usage, &size) == 0)
         return true;
+    if (usage->cUsageIdentifier == 0)
+        return ::GetLastError() == DWORD(CRYPT_E_NOT_FOUND);
     for (DWORD i = 0; i < usage->cUsageIdentifier; ++i)
         if (std::strcmp(usage->rgpszUsageIdentifier[i], szOID_PKIX_KP_SERVER_AUTH) == 0)
             return true;
@@ -121,10 +125,14 @@ std::optional<QByteArray> systemTrustedRoot(const std::vector<QByteArray>& chain
     if (chain.empty())
         return std::nullopt;
     const Chain built = buildChain(chain);
+    // A chain that ends below a root, or with any fault, is no answer, whatever a policy says.
     if (!built || built->cChain == 0 || built->rgpChain[0]->cElement == 0 ||
-        !passesServerPolicy(built.get()))
+        built->TrustStatus.dwErrorStatus != CERT_TRUST_NO_ERROR || !passesServerPolicy(built.get()))
         return std::nullopt;
     const CERT_SIMPLE_CHAIN& simple = *built->rgpChain[0];
+    if ((simple.rgpElement[simple.cElement - 1]->TrustStatus.dwInfoStatus &
+         CERT_TRUST_IS_SELF_SIGNED) == 0)
+        return std::nullopt;
     const Store disallowed = systemStore(L"Disallowed");
     for (DWORD i = 0; i < simple.cElement; ++i)
         if (distrusted(disallowed.get(), simple.rgpElement[i]->pCertContext))
