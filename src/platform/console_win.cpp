@@ -124,9 +124,8 @@ std::optional<std::size_t> readConsoleLine(HANDLE input, std::span<char> buffer,
     const int bytes = ::WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), int(length),
                                             buffer.data(), int(buffer.size()), nullptr, nullptr);
     if (bytes == 0)
-        throw ::GetLastError() == ERROR_INSUFFICIENT_BUFFER
-            ? consoleline::tooLong(buffer.size())
-            : Failure(QStringLiteral("The line read is not UTF-8 text"));
+        throw ::GetLastError() == ERROR_INSUFFICIENT_BUFFER ? consoleline::tooLong(buffer.size())
+                                                            : consoleline::notUtf8();
     return std::size_t(bytes);
 }
 

@@ -44,12 +44,16 @@ Failure tooLong(std::size_t capacity) {
     return Failure(QStringLiteral("The line read is longer than %1 bytes").arg(capacity));
 }
 
+Failure notUtf8() {
+    return Failure(QStringLiteral("The line read is not UTF-8 text"));
+}
+
 std::size_t finished(std::span<const char> line) {
     std::size_t length = line.size();
     if (length > 0 && line[length - 1] == '\r')
         --length;
     if (!isUtf8(line.first(length)))
-        throw Failure(QStringLiteral("The line read is not UTF-8 text"));
+        throw notUtf8();
     return length;
 }
 
