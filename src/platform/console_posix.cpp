@@ -41,10 +41,10 @@ class EchoOff {
         active_ = true;
         for (std::size_t i = 0; i < endingSignals.size(); ++i) {
             struct sigaction action {};
-            action.sa_handler = restoreTerminalAndResignal; // NOLINT: the C library's union
+            action.sa_handler = restoreTerminalAndResignal;
             sigemptyset(&action.sa_mask);
             ::sigaction(endingSignals[i], nullptr, &previousActions[i]);
-            if (previousActions[i].sa_handler != SIG_IGN) // NOLINT: the C library's union
+            if (previousActions[i].sa_handler != SIG_IGN)
                 ::sigaction(endingSignals[i], &action, nullptr);
         }
         termios quiet = savedTerminal;

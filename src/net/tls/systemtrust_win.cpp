@@ -42,10 +42,12 @@ int verifyWithSystemRoots(X509_STORE_CTX* verification, void* /*unused*/) {
         return 1;
     if (!rootMissing(X509_STORE_CTX_get_error(verification)))
         return 0;
-    std::vector<QByteArray> chain{derOf(X509_STORE_CTX_get0_cert(verification))};
-    STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(verification);
+    X509* server = X509_STORE_CTX_get0_cert(verification);
+    std::vector<QByteArray> chain{derOf(server)};
+    STACK_OF(X509)* sent = X509_STORE_CTX_get0_untrusted(verification); // the server's too
     for (int i = 0; i < sk_X509_num(sent); ++i)
-        chain.push_back(derOf(sk_X509_value(sent, i)));
+        if (sk_X509_value(sent, i) != server)
+            chain.push_back(derOf(sk_X509_value(sent, i)));
     const auto root = platform::systemTrustedRoot(chain);
     const X509Ptr anchor = root ? certificateOf(*root) : nullptr;
     if (!anchor || X509_STORE_add_cert(X509_STORE_CTX_get0_store(verification), anchor.get()) != 1)
