@@ -69,7 +69,7 @@ void moveReplacing(const QString& from, const QString& to) {
     std::error_code error;
     std::filesystem::rename(fileSystemPath(from), fileSystemPath(to), error);
     if (error)
-        throw Failure(QStringLiteral("Cannot put \"%1\" in place: %2")
+        throw Failure(Text::translate("Publish", "Cannot put \"%1\" in place: %2")
                           .arg(to, QString::fromStdString(error.message())));
 }
 
@@ -80,9 +80,10 @@ QString percent(qint64 done, qint64 total) {
 void refuseOlder(const PublishRequest& r) {
     const auto published = publishedRelease(r.outputFolder);
     if (published && r.release <= *published && !r.force)
-        throw Failure(QStringLiteral("The output folder already holds release %1; release %2 "
-                                     "must be higher (--force publishes it all the same, and "
-                                     "installations that have a higher release refuse it)")
+        throw Failure(Text::translate("Publish",
+                                      "The output folder already holds release %1; release %2 "
+                                      "must be higher (--force publishes it all the same, and "
+                                      "installations that have a higher release refuse it)")
                           .arg(*published)
                           .arg(r.release));
 }
@@ -128,19 +129,23 @@ PublishSummary writeAndCheck(const std::vector<PackagePlan>& plan, const Publish
         summary.packages.push_back(writePackage(p, r, path));
         signFile(key, path, trustedComment(p.name, r));
         done += summary.packages.back().contentBytes;
-        progress(QStringLiteral("%1 %2 written and signed").arg(percent(done, total), p.name));
+        progress(Text::translate("Publish", "%1 %2 written and signed")
+                     .arg(percent(done, total), p.name)
+                     .shown());
     }
     done = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
         checkPackage(staging.filePath(plan[i].name), plan[i], r.releaseFolder, publicKey,
                      r.release);
         done += summary.packages[i].contentBytes;
-        progress(QStringLiteral("%1 %2 checked: verified, extracted, identical to the release")
-                     .arg(percent(done, total), plan[i].name));
+        progress(Text::translate("Publish",
+                                 "%1 %2 checked: verified, extracted, identical to the release")
+                     .arg(percent(done, total), plan[i].name)
+                     .shown());
     }
     const QString logo = staging.filePath(logoName);
     if (!QFile::copy(QDir(r.releaseFolder).filePath(logoName), logo))
-        throw Failure(QStringLiteral("Cannot copy \"%1\"").arg(logoName));
+        throw Failure(Text::translate("Publish", "Cannot copy \"%1\"").arg(logoName));
     compareFiles(QDir(r.releaseFolder).filePath(logoName), logo);
     summary.logoBytes = QFileInfo(logo).size();
     return summary;
@@ -161,11 +166,12 @@ PublishSummary publishRelease(const PublishRequest& r, const MinisignSecretKey& 
     refuseOlder(r);
     const QDir output(r.outputFolder);
     if (!QDir().mkpath(output.filePath(packagesFolder)))
-        throw Failure(QStringLiteral("Cannot create \"%1\"").arg(output.filePath(packagesFolder)));
+        throw Failure(Text::translate("Publish", "Cannot create \"%1\"")
+                          .arg(output.filePath(packagesFolder)));
     // Beside the output on the same file system, so that putting in place is a rename.
     QTemporaryDir staging(output.filePath(QStringLiteral(".tvayarlar-publish-XXXXXX")));
     if (!staging.isValid())
-        throw Failure(QStringLiteral("Cannot create a folder in \"%1\": %2")
+        throw Failure(Text::translate("Publish", "Cannot create a folder in \"%1\": %2")
                           .arg(r.outputFolder, staging.errorString()));
     PublishSummary summary = writeAndCheck(plan, r, key, QDir(staging.path()), progress);
     putInPlace(plan, QDir(staging.path()), output);
