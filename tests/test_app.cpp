@@ -2,11 +2,13 @@
 
 #include "app/apptitle.h"
 #include "app/errordisplay.h"
+#include "app/singlecopy.h"
 #include "common/failure.h"
 #include "support/appfixture.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
 
+#include <QProcess>
 #include <QStyle>
 #include <QTest>
 
@@ -28,6 +30,7 @@ class TestApp : public QObject {
     void missingAccessCodeIsExplained();
     void creationFolders();
     void unwritableCurrentFolderIsSilent();
+    void secondCopyInTheFolderIsRefused();
     void configurationErrorShownAndGateLocked();
     void configurationWritableByOthersWarns_data();
     void configurationWritableByOthersWarns();
@@ -226,6 +229,38 @@ void TestApp::unwritableCurrentFolderIsSilent() {
     QVERIFY(f.boxes.empty());
     QVERIFY(!dir.exists(QStringLiteral("update")));
     QCOMPARE(f.values.UpdateDir, dir.path() + QStringLiteral("/update/"));
+    // No lock file can be made there; the program goes on without one.
+    QStringList told;
+    QVERIFY(claimInstallationFolder(dir.path(), [&](const QString& text) { told << text; }));
+    QCOMPARE(told, QStringList());
+}
+
+// The program holds its installation folder while it runs; a second copy there is told so,
+// and the system frees the folder when the first one dies.
+void TestApp::secondCopyInTheFolderIsRefused() {
+    TempFolder shop;
+    const QString folder = nativePath(shop.path());
+    QStringList told;
+    const auto tell = [&](const QString& text) { told << text; };
+    QProcess first;
+    first.setWorkingDirectory(shop.path());
+    first.start(QStringLiteral(TV_APP_PROGRAM), {});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(shop.exists(QStringLiteral("eskitxt")), 60000); // its window is up
+
+    QVERIFY(!claimInstallationFolder(folder, tell));
+    QCOMPARE(told, QStringList{"Another copy of the program is already running in \"" + folder +
+                               "\". Use that copy, or close it before starting the program "
+                               "again."});
+    first.kill();
+    QVERIFY(first.waitForFinished(60000));
+    {
+        const auto mine = claimInstallationFolder(folder, tell);
+        QVERIFY(mine && mine->held());
+        QVERIFY(!claimInstallationFolder(folder, tell));
+    }
+    QVERIFY(claimInstallationFolder(folder, tell)->held());
+    QCOMPARE(told.size(), 2);
 }
 
 void TestApp::configurationErrorShownAndGateLocked() {
