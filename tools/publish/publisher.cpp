@@ -153,8 +153,8 @@ PublishSummary publishRelease(const PublishRequest& r, const MinisignSecretKey& 
     refuseOlder(r);
     if (!QDir().mkpath(r.outputFolder))
         throw Failure(QStringLiteral("Cannot create \"%1\"").arg(r.outputFolder));
-    // Inside the output on the same file system, so that putting in place is a rename; only its
-    // owner may read it, and it goes when the publish ends, also when interrupted.
+    // Inside the output on the same file system, so that putting in place is a rename; on Linux
+    // only its owner may read it, and it goes when the publish ends, also when interrupted.
     QTemporaryDir staging(
         QDir(r.outputFolder).filePath(QStringLiteral(".tvayarlar-publish-XXXXXX")));
     if (!staging.isValid())
