@@ -51,6 +51,9 @@ bool fileExists(const QString& path);
 // A folder exists at path: a link to a folder counts.
 bool folderExists(const QString& path);
 
+// a and b name one and the same existing folder, however each is written (links followed).
+bool isSameFolder(const QString& a, const QString& b);
+
 // Users other than the file's owner may change it (its group or others have write permission).
 // Always false on Windows, whose access control lists the program does not read; there the
 // installation folder's own protection stands for it.

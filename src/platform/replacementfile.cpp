@@ -3,9 +3,20 @@
 
 #include "replacementfile.h"
 
+#include <QRandomGenerator>
+
 #include <utility>
 
 namespace platform {
+
+QString ReplacementFile::temporaryName() {
+    static constexpr char alphabet[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    QString name = QLatin1String(temporaryPrefix);
+    for (int i = 0; i < temporaryRandomChars; ++i)
+        name += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(62)]);
+    return name;
+}
 
 bool ReplacementFile::isTemporaryName(QStringView name) {
     const QLatin1String prefix(temporaryPrefix);
