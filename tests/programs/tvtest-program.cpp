@@ -2,7 +2,9 @@
 // Tavlin programs, so that they are terminated by name like the real ones. At its start it
 // appends its process id to the file named after its executable in the folder given by
 // TVTEST_MARKERS (or the current folder), then idles until it is killed. Bytes appended to a
-// copy mark it as old or new without changing what it does.
+// copy mark it as old or new without changing what it does. With "--hold FILE" it first opens
+// FILE for reading and keeps it open, sharing it with readers and with renaming or removing
+// (on Windows, as a program holds a library it has loaded), and notes its start only then.
 
 #include <chrono>
 #include <cstdlib>
@@ -42,9 +44,25 @@ long ownId() {
 #endif
 }
 
+// The open file, never closed: the process holds it until it ends.
+bool hold(const char* path) {
+#ifdef _WIN32
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0);
+    std::wstring wide(std::size_t(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), size);
+    return ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr) != INVALID_HANDLE_VALUE;
+#else
+    static std::ifstream held(path, std::ios::binary);
+    return held.is_open();
+#endif
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--hold" && !hold(argv[2]))
+        return 1;
     const char* folder = std::getenv("TVTEST_MARKERS");
     std::ofstream(std::string(folder != nullptr ? folder : ".") + "/" + ownFileName(),
                   std::ios::app)
