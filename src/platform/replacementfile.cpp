@@ -10,11 +10,11 @@
 namespace platform {
 
 QString ReplacementFile::temporaryName() {
-    static constexpr char alphabet[] =
-        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    static constexpr QLatin1String alphabet(
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     QString name = QLatin1String(temporaryPrefix);
     for (int i = 0; i < temporaryRandomChars; ++i)
-        name += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(62)]);
+        name += alphabet[QRandomGenerator::global()->bounded(int(alphabet.size()))];
     return name;
 }
 

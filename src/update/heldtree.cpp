@@ -51,10 +51,11 @@ QString HeldTree::pathOf(const QString& relative) const {
 }
 
 void HeldTree::removeEmptyFolders(const QStringList& folders) {
-    for (auto made = folders.rbegin(); made != folders.rend(); ++made) {
+    for (qsizetype i = folders.size(); i-- > 0;) {
+        const QString& made = folders[i];
         const platform::HeldFolder* parent = nullptr;
-        if (!folder(folderPartOf(*made), false, parent) && !parent->removeFolder(namePartOf(*made)))
-            held_.erase(*made);
+        if (!folder(folderPartOf(made), false, parent) && !parent->removeFolder(namePartOf(made)))
+            held_.erase(made);
     }
 }
 

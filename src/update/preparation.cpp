@@ -41,7 +41,7 @@ bool sameBytes(const QString& a, const QString& b) {
 // A name of ours that nothing in folder has yet.
 QString freshName(const HeldFolder& folder, const QString& besides = {}) {
     for (;;) {
-        const QString name = platform::ReplacementFile::temporaryName();
+        QString name = platform::ReplacementFile::temporaryName();
         HeldFolder::Kind kind{};
         if (name != besides && !folder.kindOf(name, kind) && kind == HeldFolder::Kind::Missing)
             return name;

@@ -40,13 +40,14 @@ QString cutShort(const QString& journal) {
 
 std::optional<FileFailure> rollBack(HeldTree& tree, const SwapJournal& journal, RunEvents* events) {
     std::optional<FileFailure> first;
-    for (auto f = journal.files.rbegin(); f != journal.files.rend(); ++f) {
+    for (std::size_t i = journal.files.size(); i-- > 0;) {
+        const SwapFile& f = journal.files[i];
         const HeldFolder* folder = nullptr;
-        platform::SysError error = tree.folder(folderPartOf(f->target), false, folder);
+        platform::SysError error = tree.folder(folderPartOf(f.target), false, folder);
         if (!error)
-            error = rollBackFile(*folder, *f, events);
+            error = rollBackFile(*folder, f, events);
         if (error && !first)
-            first = FileFailure{f->target, error};
+            first = FileFailure{f.target, error};
     }
     tree.removeEmptyFolders(journal.createdFolders);
     tree.flushAll();
