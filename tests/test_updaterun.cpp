@@ -418,7 +418,8 @@ void unlockShop(RunFixture& f) {
 }
 
 // What a run killed half-way through a copy, an extraction or a swap leaves, and names that
-// only resemble it; and a folder of ours outside the shop that a link in it leads to.
+// only resemble it; and, where the system makes them, links: one with a name of ours, and one
+// in report/ to a folder outside the shop that holds a name of ours.
 const QStringList ourLeftovers{".tvcopy-aB3xY9", ".tvcopy-000zZ9", "report/satis/.tvcopy-Sub123",
                                "report/.tvayarlar-extract-1x9zk2/0",
                                "report/.tvayarlar-extract-1x9zk2/17"};
@@ -437,6 +438,8 @@ const QStringList notOurs{".tvcopy-aB3xY",
 void plantLeftovers(RunFixture& f, const MinisignKey&) {
     for (const QString& name : ourLeftovers + notOurs)
         f.shop.dir.write(name, "left over");
+    if (!symLinksAvailable())
+        return;
     makeLink(f.shop.dir.file(QStringLiteral("report/kendi.fr3")),
              f.shop.dir.file(QStringLiteral(".tvcopy-LinkIt")));
     f.www.write(QStringLiteral("outside/.tvcopy-Out123"), "not the shop's");
@@ -449,6 +452,8 @@ void checkLeftovers(RunFixture& f) {
     QVERIFY(!f.shop.dir.exists(QStringLiteral("report/.tvayarlar-extract-1x9zk2")));
     for (const QString& name : notOurs)
         QCOMPARE(f.shop.dir.read(name), QByteArray("left over"));
+    if (!symLinksAvailable())
+        return;
     QVERIFY(QFileInfo(f.shop.dir.file(QStringLiteral(".tvcopy-LinkIt"))).isSymLink());
     QVERIFY(f.www.exists(QStringLiteral("outside/.tvcopy-Out123")));
 }
@@ -1042,9 +1047,7 @@ std::vector<Scenario> scenarioTable() {
          clientFiles,
          {},
          checkLeftovers,
-         ourLeftovers,
-         false,
-         true},
+         ourLeftovers},
         {"after a run killed while fetching",
          client,
          false,
