@@ -27,6 +27,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -119,6 +121,7 @@ struct Scenario {
     bool needsLinks = false;                     // the row makes symbolic links
     bool committed = false;    // the release is installed although the run reports a failure
     bool asideMayStay = false; // an old version set aside may still be there, held by another
+    bool needsPrivateProcess = false; // a process of this user's whose program file it cannot read
 };
 
 const QString client = QStringLiteral("192.168.1.5");
@@ -238,6 +241,13 @@ void TestUpdateRun::scenarios() {
         QSKIP(whyModesCannotDeny("root writes into a read-only folder"));
     if (s.needsLinks && !symLinksAvailable())
         QSKIP(noSymLinks);
+#ifdef _WIN32
+    if (s.needsPrivateProcess)
+        QSKIP("a process that a user cannot inspect is another user's, which a test cannot start");
+#else
+    if (s.needsPrivateProcess && ::geteuid() == 0)
+        QSKIP("root reads the program file of every process");
+#endif
     RunFixture f(key_, s.withYazdir, s.serverHost);
     if (s.arrange)
         s.arrange(f, key_);
@@ -684,16 +694,44 @@ void holdLibrary(RunFixture& f, const MinisignKey&) {
     QTRY_VERIFY(f.shop.markers.exists(QFileInfo(QStringLiteral(TV_TEST_PROGRAM)).fileName()));
 }
 
-// Once the holder has gone, the next run leaves no file of ours behind.
-void checkAsideGoneAfterNextRun(RunFixture& f) {
-    f.holder->kill();
-    QVERIFY(f.holder->waitForFinished());
-    QCOMPARE(f.run(), QString());
+// A second copy of the shop's tavlin.exe runs, one whose program file this user may not read,
+// so that it may be a copy in the installation folder that cannot be terminated.
+void privateTavlin(RunFixture& f, const MinisignKey&) {
+    f.holder = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TVTEST_MARKERS"), f.programFolder.path());
+    f.holder->setProcessEnvironment(environment);
+    f.holder->start(f.shop.dir.file(tavlin), {QStringLiteral("--private")});
+    QVERIFY(f.holder->waitForStarted());
+    QTRY_VERIFY(f.programFolder.exists(tavlin));
+}
+
+void checkPrivateTavlinRuns(RunFixture& f) {
+    QCOMPARE(f.holder->state(), QProcess::Running);
+    QVERIFY(f.events.terminations.empty());
+    QCOMPARE(f.events.renamed, QStringList());
+}
+
+QStringList filesOfOurs(const RunFixture& f) {
     QStringList ours;
     for (const auto& [name, bytes] : f.shop.files())
         if (platform::ReplacementFile::isTemporaryName(QFileInfo(name).fileName()))
             ours << name;
-    QCOMPARE(ours, QStringList());
+    return ours;
+}
+
+// The old version was renamed aside (Windows would not have let the new one replace it); its
+// name stays while it is held there. Once the holder has gone, the next run leaves no file of
+// ours behind.
+void checkAsideGoneAfterNextRun(RunFixture& f) {
+#ifdef _WIN32
+    QCOMPARE(filesOfOurs(f).size(), 1);
+#endif
+    QCOMPARE(f.events.renamed.count(QStringLiteral("midas.dll")), 2);
+    f.holder->kill();
+    QVERIFY(f.holder->waitForFinished());
+    QCOMPARE(f.run(), QString());
+    QCOMPARE(filesOfOurs(f), QStringList());
 }
 
 std::vector<Scenario> scenarioTable() {
@@ -948,6 +986,23 @@ std::vector<Scenario> scenarioTable() {
          {},
          checkAsideGoneAfterNextRun,
          {},
+         false,
+         false,
+         false,
+         true},
+        {"a tavlin.exe that may not be terminated",
+         client,
+         false,
+         privateTavlin,
+         statusesFor(clientPackages, Reached::swapping),
+         requestsFor(clientPackages),
+         {},
+         logoFile,
+         "The update cannot be installed: the running program \"@HERE@tavlin.exe\" cannot be "
+         "terminated by this user (process ",
+         checkPrivateTavlinRuns,
+         {},
+         false,
          false,
          false,
          false,
