@@ -4,12 +4,14 @@
 #include "config/appconfig.h"
 #include "config/installstate.h"
 #include "net/tls/cafile.h"
+#include "net/tls/opensslinit.h"
+#include "platform/console.h"
 #include "platform/fileinfo.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <iostream>
+#include <array>
 #include <sodium.h>
 #include <string>
 
@@ -24,34 +26,45 @@ const char* const usage =
     "  show                   print the settings (never the access code or its hash)\n"
     "Default file: tvayarlar.toml beside the tvayarlar program in this command's folder.\n";
 
-std::string readCodeLine() {
-    std::string line;
-    if (!std::getline(std::cin, line) && line.empty())
+void out(const QString& text) {
+    platform::writeText(platform::StdStream::Output, text);
+}
+
+void err(const QString& text) {
+    platform::writeText(platform::StdStream::Error, text);
+}
+
+// The code as typed (without echo at a terminal) or piped in, as UTF-8. Only its hash is kept.
+std::string readAccessCode() {
+    std::array<char, 1024> line{};
+    const auto length =
+        platform::readLine(line, platform::Echo::Off, QStringLiteral("Access code: "));
+    if (!length)
         throw Failure(QStringLiteral("No access code on standard input"));
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
+    std::string hash = hashAccessCode(std::string(line.data(), *length));
+    sodium_memzero(line.data(), line.size());
+    return hash;
 }
 
 void show(const QString& path) {
     const AppConfig c = loadConfig(path);
-    std::cout << "file: " << path.toStdString() << "\n"
-              << "access code: " << (c.codeHash.empty() ? "not set" : "set") << "\n"
-              << "server_url: " << c.serverUrl.toStdString() << "\n"
-              << "public_key: " << (c.publicKey.isEmpty() ? "not set" : c.publicKey.toStdString())
-              << "\n"
-              << "connect_timeout_s: " << c.connectTimeoutS << "\n"
-              << "read_timeout_s: " << c.readTimeoutS << "\n"
-              << "max_body_bytes: " << c.maxBodyBytes << "\n"
-              << "low_speed_bytes: " << c.lowSpeedBytes << "\n"
-              << "low_speed_time_s: " << c.lowSpeedTimeS << "\n"
-              << "ca_file: "
-              << (c.caFile.isEmpty() ? "not set (the system's certificates)"
-                                     : c.caFile.toStdString())
-              << "\n";
+    out(QStringLiteral("file: %1\n").arg(path) +
+        QStringLiteral("access code: %1\n")
+            .arg(c.codeHash.empty() ? QStringLiteral("not set") : QStringLiteral("set")) +
+        QStringLiteral("server_url: %1\n").arg(c.serverUrl) +
+        QStringLiteral("public_key: %1\n")
+            .arg(c.publicKey.isEmpty() ? QStringLiteral("not set") : c.publicKey) +
+        QStringLiteral("connect_timeout_s: %1\n").arg(c.connectTimeoutS) +
+        QStringLiteral("read_timeout_s: %1\n").arg(c.readTimeoutS) +
+        QStringLiteral("max_body_bytes: %1\n").arg(c.maxBodyBytes) +
+        QStringLiteral("low_speed_bytes: %1\n").arg(c.lowSpeedBytes) +
+        QStringLiteral("low_speed_time_s: %1\n").arg(c.lowSpeedTimeS) +
+        QStringLiteral("ca_file: %1\n")
+            .arg(c.caFile.isEmpty() ? QStringLiteral("not set (the system's certificates)")
+                                    : c.caFile));
     const auto release = readInstalledRelease(stateFileBeside(path));
-    std::cout << "installed release: "
-              << (release ? QString::number(*release).toStdString() : std::string("none")) << "\n";
+    out(QStringLiteral("installed release: %1\n")
+            .arg(release ? QString::number(*release) : QStringLiteral("none")));
 }
 
 int run(QStringList args) {
@@ -62,8 +75,8 @@ int run(QStringList args) {
     }
     const QString command = args.value(0);
     if (command == QLatin1String("set-access-code") && args.size() == 1) {
-        saveConfigValue(path, "access", "code_hash", hashAccessCode(readCodeLine()));
-        std::cout << "access code set in " << path.toStdString() << "\n";
+        saveConfigValue(path, "access", "code_hash", readAccessCode());
+        out(QStringLiteral("access code set in %1\n").arg(path));
     } else if (command == QLatin1String("set-server-url") && args.size() == 2) {
         checkServerUrl(args[1]);
         saveConfigValue(path, "update", "server_url", args[1].toStdString());
@@ -75,12 +88,13 @@ int run(QStringList args) {
         const QString caFile = platform::absoluteNativePath(args[1]);
         const auto certificates = readCaFile(caFile);
         saveConfigValue(path, "http", "ca_file", caFile.toStdString());
-        std::cout << certificates.size() << " trusted certificate(s) in " << caFile.toStdString()
-                  << "\n";
+        out(QStringLiteral("%1 trusted certificate(s) in %2\n")
+                .arg(certificates.size())
+                .arg(caFile));
     } else if (command == QLatin1String("show") && args.size() == 1) {
         show(path);
     } else {
-        std::cerr << usage;
+        err(QString::fromUtf8(usage));
         return 2;
     }
     return 0;
@@ -89,15 +103,16 @@ int run(QStringList args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    initialiseOpenSsl();
     QCoreApplication app(argc, argv);
     if (sodium_init() < 0) {
-        std::cerr << "tvayarlar-config: libsodium could not start\n";
+        err(QStringLiteral("tvayarlar-config: libsodium could not start\n"));
         return 1;
     }
     try {
         return run(QCoreApplication::arguments().mid(1));
     } catch (const Failure& f) {
-        std::cerr << "tvayarlar-config: " << f.message().toStdString() << "\n";
+        err(QStringLiteral("tvayarlar-config: %1\n").arg(f.message()));
         return 1;
     }
 }
