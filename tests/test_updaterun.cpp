@@ -852,6 +852,18 @@ std::vector<Scenario> scenarioTable() {
          {},
          logoFile,
          "Cannot extract \"../evil.txt\" from \"@SHOP@/update/@SEP@tavlin.rar\""},
+        {"tavlin.rar without tavlin.exe",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey& key) {
+             writePackage(f.www, key, packages::tavlin, {fileEntry("readme.txt", "no program")});
+         },
+         statusesFor({packages::tavlin}, Reached::fetching),
+         requestsFor({packages::tavlin}),
+         {},
+         logoFile,
+         "Package \"@SHOP@/update/@SEP@tavlin.rar\" does not hold \"tavlin.exe\", which it "
+         "installs"},
         {"report.rar not RAR5",
          client,
          false,
