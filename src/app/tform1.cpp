@@ -156,7 +156,9 @@ void TForm1::Button5Click() {
                          Arch,
                          startup_.config.publicKey,
                          startup_.path,
-                         stateFileBeside(programFilePath_)};
+                         stateFileBeside(programFilePath_),
+                         programFilePath_,
+                         runEvents};
     runUpdate(run);
 }
 

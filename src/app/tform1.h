@@ -11,6 +11,7 @@
 #include "net/httpclient.h"
 #include "net/transferprogress.h"
 #include "settings/inifile.h"
+#include "update/runevents.h"
 #include "update/windowhost.h"
 
 #include <QFrame>
@@ -73,6 +74,8 @@ class TForm1 : public QWidget, public ToolWindow {
     HttpClient IdHTTP1;
     // The archive reader of the last installation run.
     std::unique_ptr<I7zInArchive> Arch;
+    // What a test or a benchmark tool watches of the installation runs; none in the program.
+    RunEvents* runEvents = nullptr;
 
     // Operations of the window; an installation run reaches them through its host.
     void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,

@@ -46,7 +46,9 @@ bool sameEntry(const Rar5EntryHeader& header, const QString& name) {
 class RarArchiveReader final : public I7zInArchive {
   public:
     void OpenArchive(const QString& fileName) override;
+    void OpenArchive(InputFile file) override;
     void ExtractAllTo(const QString& folder) override;
+    [[nodiscard]] QStringList ExtractedFiles() const override { return extracted_; }
     void CloseArchive() noexcept override;
 
   private:
@@ -67,12 +69,19 @@ class RarArchiveReader final : public I7zInArchive {
     archive_entry* entry_ = nullptr; // the entry read last, owned by archive_
     int status_ = ARCHIVE_EOF;       // of the last header read
     bool fresh_ = false;             // positioned at the first entry
+    QStringList extracted_;
 };
 
 void RarArchiveReader::OpenArchive(const QString& fileName) {
     CloseArchive();
-    file_.emplace(fileName);
-    path_ = fileName;
+    OpenArchive(InputFile(fileName));
+}
+
+void RarArchiveReader::OpenArchive(InputFile file) {
+    CloseArchive();
+    path_ = file.path();
+    const QString& fileName = path_;
+    file_.emplace(std::move(file));
     try {
         openEngine();
         headers_ = readRar5Headers(*file_);
@@ -120,9 +129,11 @@ void RarArchiveReader::ExtractAllTo(const QString& folder) {
         readHeader();
     }
     fresh_ = false;
+    extracted_.clear();
     StagedExtraction extraction(folder, path_);
     extractEntries(extraction);
     extraction.placeAll();
+    extracted_ = extraction.placedPaths();
 }
 
 // libarchive and our own header pass must see the same entries in the same order: where they
@@ -193,6 +204,7 @@ void RarArchiveReader::CloseArchive() noexcept {
     headers_ = {};
     status_ = ARCHIVE_EOF;
     fresh_ = false;
+    extracted_.clear();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -76,6 +77,17 @@ void StagedExtraction::placeAll() {
     }
     if (installed)
         (void)target_.flush();
+}
+
+QStringList StagedExtraction::placedPaths() const {
+    QStringList paths;
+    std::set<QString> seen;
+    for (const Staged& f : files_) {
+        const QString path = f.path.join(QLatin1Char('/'));
+        if (seen.insert(path).second)
+            paths << path;
+    }
+    return paths;
 }
 
 // What is unpacked beside its own package (into its folder or below) is scratch like the

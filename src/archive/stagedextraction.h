@@ -42,6 +42,9 @@ class StagedExtraction {
     // their folders after the renames.
     void placeAll();
 
+    // The paths of the files, each once, in the archive's order, with "/" between the parts.
+    [[nodiscard]] QStringList placedPaths() const;
+
   private:
     struct Staged {
         QString entryName;

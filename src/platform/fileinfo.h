@@ -51,6 +51,9 @@ bool fileExists(const QString& path);
 // A folder exists at path: a link to a folder counts.
 bool folderExists(const QString& path);
 
+// a and b name one and the same existing folder, however each is written (links followed).
+bool isSameFolder(const QString& a, const QString& b);
+
 // Users other than the file's owner may change it: its group or others have write permission,
 // or on Windows its access control list gives a write right to anyone but the owner, the
 // Administrators and SYSTEM (or has no list at all). False when the file cannot be looked at.

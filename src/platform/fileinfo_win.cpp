@@ -29,6 +29,16 @@ DWORD attributesFollowing(const QString& path) {
     return info.dwFileAttributes;
 }
 
+// The volume and the file index tell a folder apart, whatever name it is reached by.
+bool folderIdentity(const QString& path, BY_HANDLE_FILE_INFORMATION& info) {
+    const win::UniqueHandle folder(
+        ::CreateFileW(win::wide(path), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return folder.valid() && ::GetFileInformationByHandle(folder.get(), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 } // namespace
 
 SysError currentFolder(QString& folder) {
@@ -62,6 +72,15 @@ bool fileExists(const QString& path) {
 bool folderExists(const QString& path) {
     const DWORD attributes = attributesFollowing(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool isSameFolder(const QString& a, const QString& b) {
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    return folderIdentity(a, first) && folderIdentity(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
 }
 
 bool othersMayWrite(const QString& path) {

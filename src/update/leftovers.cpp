@@ -35,7 +35,10 @@ void removeStagingFolder(const HeldFolder& folder, const QString& name) {
     (void)folder.removeFolder(name);
 }
 
-void removeFrom(const HeldFolder& folder) {
+// With below, the folders in folder are cleaned up too, and theirs: the report templates lie
+// in folders of their own. Links are never followed.
+void removeFrom(const HeldFolder& folder, bool below) {
+    QStringList subFolders;
     platform::FolderListing listing(folder);
     QString name;
     while (listing.next(name)) {
@@ -44,20 +47,27 @@ void removeFrom(const HeldFolder& folder) {
                 (void)folder.removeFile(name);
         } else if (isStagingFolderName(name) && isA(folder, name, HeldFolder::Kind::Folder)) {
             removeStagingFolder(folder, name);
+        } else if (below && isA(folder, name, HeldFolder::Kind::Folder)) {
+            subFolders << name;
         }
+    }
+    for (const QString& sub : subFolders) {
+        HeldFolder inner;
+        if (!folder.openSubFolder(sub, false, inner))
+            removeFrom(inner, true);
     }
 }
 
 } // namespace
 
 void removeLeftovers(const QString& installationFolder) {
-    HeldFolder folder;
-    if (HeldFolder::open(installationFolder, folder))
+    HeldFolder here;
+    if (HeldFolder::open(installationFolder, here))
         return;
-    removeFrom(folder);
-    HeldFolder report; // a link there leads elsewhere and is left alone
-    if (!folder.openSubFolder(folders::report, false, report))
-        removeFrom(report);
+    removeFrom(here, false);
+    HeldFolder report;
+    if (!here.openSubFolder(folders::report, false, report))
+        removeFrom(report, true);
 }
 
 } // namespace update
