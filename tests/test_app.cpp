@@ -277,6 +277,7 @@ void TestApp::unwritableCurrentFolderIsSilent() {
 void TestApp::secondCopyInTheFolderIsRefused() {
     TempFolder shop;
     const QString folder = nativePath(shop.path());
+    const QString programFolder = nativePath(QFileInfo(QStringLiteral(TV_APP_PROGRAM)).path());
     QStringList told;
     const auto tell = [&](const QString& text) { told << text; };
     QProcess first;
@@ -289,6 +290,12 @@ void TestApp::secondCopyInTheFolderIsRefused() {
     QCOMPARE(told, QStringList{"Another copy of the program is already running in \"" + folder +
                                "\". Use that copy, or close it before starting the program "
                                "again."});
+    // It holds the program's own folder as well, where its update journal lies: a copy started
+    // from another folder is refused too.
+    TempFolder elsewhere;
+    QVERIFY(!claimProgramFolders(nativePath(elsewhere.path()), programFolder, tell));
+    QCOMPARE(told.size(), 2);
+    QVERIFY(told.last().contains("\"" + programFolder + "\""));
     first.kill();
     QVERIFY(first.waitForFinished(60000));
     {
@@ -297,7 +304,8 @@ void TestApp::secondCopyInTheFolderIsRefused() {
         QVERIFY(!claimInstallationFolder(folder, tell));
     }
     QVERIFY(claimInstallationFolder(folder, tell)->held());
-    QCOMPARE(told.size(), 2);
+    QCOMPARE(told.size(), 3);
+    QVERIFY(claimProgramFolders(nativePath(elsewhere.path()), programFolder, tell));
 }
 
 void TestApp::configurationErrorShownAndGateLocked() {

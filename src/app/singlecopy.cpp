@@ -2,6 +2,8 @@
 
 #include "platform/fileinfo.h"
 
+#include <QStringList>
+
 std::optional<platform::LockFile>
 claimInstallationFolder(const QString& folder, const std::function<void(const QString&)>& tell) {
     platform::LockFile lock;
@@ -14,4 +16,20 @@ claimInstallationFolder(const QString& folder, const std::function<void(const QS
                         "copy, or close it before starting the program again.")
              .arg(folder));
     return std::nullopt;
+}
+
+std::optional<std::vector<platform::LockFile>>
+claimProgramFolders(const QString& current, const QString& programFolder,
+                    const std::function<void(const QString&)>& tell) {
+    QStringList folders{current};
+    if (!platform::isSameFolder(current, programFolder))
+        folders << programFolder;
+    std::vector<platform::LockFile> locks;
+    for (const QString& folder : folders) {
+        auto lock = claimInstallationFolder(folder, tell);
+        if (!lock)
+            return std::nullopt;
+        locks.push_back(std::move(*lock));
+    }
+    return locks;
 }
