@@ -3,6 +3,7 @@
 #include "common/failure.h"
 #include "config/appconfig.h"
 #include "config/installstate.h"
+#include "net/proxyserver.h"
 #include "net/tls/cafile.h"
 #include "platform/fileinfo.h"
 
@@ -21,16 +22,32 @@ const char* const usage =
     "  set-server-url URL     update server root URL, absolute http or https URL ending in \"/\"\n"
     "  set-public-key KEY     minisign public key of the update publisher\n"
     "  set-ca-file PATH       PEM certificates that are the only ones trusted for https\n"
+    "  set-proxy VALUE        http://host:port, or http://user@host:port with the password on\n"
+    "                         standard input (one line); none: no proxy; system: the system's\n"
     "  show                   print the settings (never the access code or its hash)\n"
     "Default file: tvayarlar.toml beside the tvayarlar program in this command's folder.\n";
 
-std::string readCodeLine() {
+std::string readInputLine(const QString& missing) {
     std::string line;
     if (!std::getline(std::cin, line) && line.empty())
-        throw Failure(QStringLiteral("No access code on standard input"));
+        throw Failure(missing);
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
+}
+
+// What set-proxy stores: empty for the system's settings; a password read from standard input,
+// so that it never stands in a command line that others on the computer can see.
+QString proxyValueToStore(const QString& given) {
+    if (given == QLatin1String("system"))
+        return {};
+    ProxySetting setting = proxySettingOf(given);
+    if (setting.source != ProxySetting::Source::Fixed || setting.fixed.user.isEmpty() ||
+        !setting.fixed.password.isEmpty())
+        return given;
+    setting.fixed.password = QString::fromStdString(
+        readInputLine(QStringLiteral("No proxy password on standard input")));
+    return proxyUrl(setting.fixed);
 }
 
 void show(const QString& path) {
@@ -48,7 +65,8 @@ void show(const QString& path) {
               << "ca_file: "
               << (c.caFile.isEmpty() ? "not set (the system's certificates)"
                                      : c.caFile.toStdString())
-              << "\n";
+              << "\n"
+              << "proxy: " << shownProxyValue(c.proxy).toStdString() << "\n";
     const auto release = readInstalledRelease(stateFileBeside(path));
     std::cout << "installed release: "
               << (release ? QString::number(*release).toStdString() : std::string("none")) << "\n";
@@ -62,7 +80,9 @@ int run(QStringList args) {
     }
     const QString command = args.value(0);
     if (command == QLatin1String("set-access-code") && args.size() == 1) {
-        saveConfigValue(path, "access", "code_hash", hashAccessCode(readCodeLine()));
+        saveConfigValue(
+            path, "access", "code_hash",
+            hashAccessCode(readInputLine(QStringLiteral("No access code on standard input"))));
         std::cout << "access code set in " << path.toStdString() << "\n";
     } else if (command == QLatin1String("set-server-url") && args.size() == 2) {
         checkServerUrl(args[1]);
@@ -77,6 +97,10 @@ int run(QStringList args) {
         saveConfigValue(path, "http", "ca_file", caFile.toStdString());
         std::cout << certificates.size() << " trusted certificate(s) in " << caFile.toStdString()
                   << "\n";
+    } else if (command == QLatin1String("set-proxy") && args.size() == 2) {
+        const QString value = proxyValueToStore(args[1]);
+        saveConfigValue(path, "http", "proxy", value.toStdString());
+        std::cout << "proxy: " << shownProxyValue(value).toStdString() << "\n";
     } else if (command == QLatin1String("show") && args.size() == 1) {
         show(path);
     } else {
