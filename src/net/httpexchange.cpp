@@ -43,8 +43,9 @@ HttpExchange::HttpExchange(HttpConnection& connection, ReceiveBuffer& buffer,
 
 HttpExchange::~HttpExchange() = default;
 
+// The connection ends with any answer but a 2xx, so no body is ever read.
 void HttpExchange::expectConnectReply() {
-    parser_->connectReply = true;
+    parser_->skip(true);
 }
 
 int HttpExchange::status() const {

@@ -33,7 +33,8 @@ class HttpExchange {
     HttpExchange(const HttpExchange&) = delete;
     HttpExchange& operator=(const HttpExchange&) = delete;
 
-    // The reply answers a CONNECT: one of 2xx has no body, whatever its fields say.
+    // The reply answers a CONNECT: its header is all there is to read; after a 2xx the
+    // connection carries the tunnel.
     void expectConnectReply();
     // No wait of this exchange goes past deadline.
     void limitWaitsTo(Deadline deadline) { waitLimit_ = deadline; }

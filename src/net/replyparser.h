@@ -19,7 +19,6 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
     static constexpr std::size_t blockSize = std::size_t{64} * 1024;
 
     int status = 0;
-    bool connectReply = false; // a 2xx answers a CONNECT and has no body
     std::vector<QByteArray> setCookies;
     std::vector<QByteArray> proxyAuthenticate;
     QByteArray etag;
@@ -38,11 +37,7 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
 
     void on_request_impl(boost::beast::http::verb, string_view, string_view, int,
                          error_code&) override {}
-    void on_response_impl(int code, string_view, int, error_code&) override {
-        status = code;
-        if (connectReply && code / 100 == 2)
-            skip(true);
-    }
+    void on_response_impl(int code, string_view, int, error_code&) override { status = code; }
     void on_field_impl(boost::beast::http::field name, string_view, string_view value,
                        error_code&) override {
         const QByteArray text(value.data(), static_cast<qsizetype>(value.size()));

@@ -56,15 +56,16 @@ struct LoopbackProxy::Impl {
                             "LogLevel Info\nLogFile \"" +
                             dir_.file(QStringLiteral("tinyproxy.log")).toUtf8() + "\"\n";
         if (!credentials.isEmpty())
-            config += "BasicAuth " + credentials.split(':').join(' ') + "\n";
+            config += "BasicAuth " + QByteArray(credentials).replace(':', ' ') + "\n";
         dir_.write(QStringLiteral("tinyproxy.conf"), config);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
         process_.start(program, {QStringLiteral("-d"), QStringLiteral("-c"),
                                  dir_.file(QStringLiteral("tinyproxy.conf"))});
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!accepts(port_)) {
             if (process_.state() == QProcess::NotRunning ||
                 std::chrono::steady_clock::now() > until)
-                qFatal("tinyproxy did not start: %s",
+                qFatal("tinyproxy did not start: %s %s", process_.readAll().constData(),
                        dir_.read(QStringLiteral("tinyproxy.log")).constData());
             QThread::msleep(20);
         }
