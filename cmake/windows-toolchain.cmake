@@ -8,12 +8,11 @@ set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_AR /usr/bin/x86_64-w64-mingw32-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB /usr/bin/x86_64-w64-mingw32-gcc-ranlib-posix CACHE FILEPATH "")
 
+# The scripts' own default (or the environment's TV_WINDOWS_DEPS or TV_WINDOWS_CACHE).
 if(NOT TV_WINDOWS_DEPS)
-  if(DEFINED ENV{TV_WINDOWS_DEPS})
-    set(TV_WINDOWS_DEPS "$ENV{TV_WINDOWS_DEPS}")
-  else()
-    set(TV_WINDOWS_DEPS /var/cache/tvayarlar/windows-deps)
-  endif()
+  execute_process(
+    COMMAND bash -c ". '${CMAKE_CURRENT_LIST_DIR}/../scripts/lib/windows.sh' && printf %s \"$TV_WINDOWS_DEPS\""
+    OUTPUT_VARIABLE TV_WINDOWS_DEPS COMMAND_ERROR_IS_FATAL ANY)
 endif()
 file(REAL_PATH "${TV_WINDOWS_DEPS}" TV_WINDOWS_DEPS)
 set(TV_WINDOWS_DEPS "${TV_WINDOWS_DEPS}" CACHE PATH "Windows dependencies from scripts/setup-windows")

@@ -35,11 +35,11 @@ Result runMinisign(const QStringList& args, const QByteArray& input = {}) {
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll()};
 }
 
-std::function<std::string()> answer(const std::string& text, int* asked = nullptr) {
+std::function<SecretBytes()> answer(const std::string& text, int* asked = nullptr) {
     return [text, asked] {
         if (asked != nullptr)
             ++*asked;
-        return text;
+        return SecretBytes::copyOf(text);
     };
 }
 

@@ -6,4 +6,8 @@ std::vector<QByteArray> systemRootCertificates() {
     return {};
 }
 
+std::optional<QByteArray> systemTrustedRoot(const std::vector<QByteArray>& /*chain*/) {
+    return std::nullopt;
+}
+
 } // namespace platform

@@ -5,14 +5,17 @@
 #include "config/installstate.h"
 #include "net/proxyserver.h"
 #include "net/tls/cafile.h"
+#include "net/tls/opensslinit.h"
+#include "platform/console.h"
 #include "platform/fileinfo.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <iostream>
+#include <array>
 #include <sodium.h>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -27,17 +30,42 @@ const char* const usage =
     "  show                   print the settings (never the access code or its hash)\n"
     "Default file: tvayarlar.toml beside the tvayarlar program in this command's folder.\n";
 
-std::string readInputLine(const QString& missing) {
-    std::string line;
-    if (!std::getline(std::cin, line) && line.empty())
-        throw Failure(missing);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
+void out(const QString& text) {
+    platform::writeText(platform::StdStream::Output, text);
 }
 
-// What set-proxy stores: empty for the system's settings; a password read from standard input,
-// so that it never stands in a command line that others on the computer can see.
+void err(const QString& text) {
+    platform::writeText(platform::StdStream::Error, text);
+}
+
+// A line typed (without echo at a terminal) or piped in, as UTF-8, wiped when it goes.
+class SecretLine {
+  public:
+    SecretLine(QStringView prompt, const QString& missing) {
+        const auto length = platform::readLine(line_, platform::Echo::Off, prompt);
+        if (!length)
+            throw Failure(missing);
+        length_ = *length;
+    }
+    ~SecretLine() { sodium_memzero(line_.data(), line_.size()); }
+    SecretLine(const SecretLine&) = delete;
+    SecretLine& operator=(const SecretLine&) = delete;
+
+    std::string_view text() const { return {line_.data(), length_}; }
+
+  private:
+    std::array<char, 1024> line_{};
+    std::size_t length_ = 0;
+};
+
+// Only the code's hash is kept.
+std::string readAccessCode() {
+    const SecretLine code(u"Access code: ", QStringLiteral("No access code on standard input"));
+    return hashAccessCode(std::string(code.text()));
+}
+
+// What set-proxy stores: empty for the system's settings; a password asked for, so that it
+// never stands in a command line that others can see.
 QString proxyValueToStore(const QString& given) {
     if (given == QLatin1String("system"))
         return {};
@@ -45,31 +73,32 @@ QString proxyValueToStore(const QString& given) {
     if (setting.source != ProxySetting::Source::Fixed || setting.fixed.user.isEmpty() ||
         !setting.fixed.password.isEmpty())
         return given;
-    setting.fixed.password = QString::fromStdString(
-        readInputLine(QStringLiteral("No proxy password on standard input")));
+    const SecretLine password(u"Proxy password: ",
+                              QStringLiteral("No proxy password on standard input"));
+    setting.fixed.password = QString::fromUtf8(password.text());
     return proxyUrl(setting.fixed);
 }
 
 void show(const QString& path) {
     const AppConfig c = loadConfig(path);
-    std::cout << "file: " << path.toStdString() << "\n"
-              << "access code: " << (c.codeHash.empty() ? "not set" : "set") << "\n"
-              << "server_url: " << c.serverUrl.toStdString() << "\n"
-              << "public_key: " << (c.publicKey.isEmpty() ? "not set" : c.publicKey.toStdString())
-              << "\n"
-              << "connect_timeout_s: " << c.connectTimeoutS << "\n"
-              << "read_timeout_s: " << c.readTimeoutS << "\n"
-              << "max_body_bytes: " << c.maxBodyBytes << "\n"
-              << "low_speed_bytes: " << c.lowSpeedBytes << "\n"
-              << "low_speed_time_s: " << c.lowSpeedTimeS << "\n"
-              << "ca_file: "
-              << (c.caFile.isEmpty() ? "not set (the system's certificates)"
-                                     : c.caFile.toStdString())
-              << "\n"
-              << "proxy: " << shownProxyValue(c.proxy).toStdString() << "\n";
+    out(QStringLiteral("file: %1\n").arg(path) +
+        QStringLiteral("access code: %1\n")
+            .arg(c.codeHash.empty() ? QStringLiteral("not set") : QStringLiteral("set")) +
+        QStringLiteral("server_url: %1\n").arg(c.serverUrl) +
+        QStringLiteral("public_key: %1\n")
+            .arg(c.publicKey.isEmpty() ? QStringLiteral("not set") : c.publicKey) +
+        QStringLiteral("connect_timeout_s: %1\n").arg(c.connectTimeoutS) +
+        QStringLiteral("read_timeout_s: %1\n").arg(c.readTimeoutS) +
+        QStringLiteral("max_body_bytes: %1\n").arg(c.maxBodyBytes) +
+        QStringLiteral("low_speed_bytes: %1\n").arg(c.lowSpeedBytes) +
+        QStringLiteral("low_speed_time_s: %1\n").arg(c.lowSpeedTimeS) +
+        QStringLiteral("ca_file: %1\n")
+            .arg(c.caFile.isEmpty() ? QStringLiteral("not set (the system's certificates)")
+                                    : c.caFile) +
+        QStringLiteral("proxy: %1\n").arg(shownProxyValue(c.proxy)));
     const auto release = readInstalledRelease(stateFileBeside(path));
-    std::cout << "installed release: "
-              << (release ? QString::number(*release).toStdString() : std::string("none")) << "\n";
+    out(QStringLiteral("installed release: %1\n")
+            .arg(release ? QString::number(*release) : QStringLiteral("none")));
 }
 
 int run(QStringList args) {
@@ -80,10 +109,8 @@ int run(QStringList args) {
     }
     const QString command = args.value(0);
     if (command == QLatin1String("set-access-code") && args.size() == 1) {
-        saveConfigValue(
-            path, "access", "code_hash",
-            hashAccessCode(readInputLine(QStringLiteral("No access code on standard input"))));
-        std::cout << "access code set in " << path.toStdString() << "\n";
+        saveConfigValue(path, "access", "code_hash", readAccessCode());
+        out(QStringLiteral("access code set in %1\n").arg(path));
     } else if (command == QLatin1String("set-server-url") && args.size() == 2) {
         checkServerUrl(args[1]);
         saveConfigValue(path, "update", "server_url", args[1].toStdString());
@@ -95,16 +122,17 @@ int run(QStringList args) {
         const QString caFile = platform::absoluteNativePath(args[1]);
         const auto certificates = readCaFile(caFile);
         saveConfigValue(path, "http", "ca_file", caFile.toStdString());
-        std::cout << certificates.size() << " trusted certificate(s) in " << caFile.toStdString()
-                  << "\n";
+        out(QStringLiteral("%1 trusted certificate(s) in %2\n")
+                .arg(certificates.size())
+                .arg(caFile));
     } else if (command == QLatin1String("set-proxy") && args.size() == 2) {
         const QString value = proxyValueToStore(args[1]);
         saveConfigValue(path, "http", "proxy", value.toStdString());
-        std::cout << "proxy: " << shownProxyValue(value).toStdString() << "\n";
+        out(QStringLiteral("proxy: %1\n").arg(shownProxyValue(value)));
     } else if (command == QLatin1String("show") && args.size() == 1) {
         show(path);
     } else {
-        std::cerr << usage;
+        err(QString::fromUtf8(usage));
         return 2;
     }
     return 0;
@@ -113,15 +141,16 @@ int run(QStringList args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    initialiseOpenSsl();
     QCoreApplication app(argc, argv);
     if (sodium_init() < 0) {
-        std::cerr << "tvayarlar-config: libsodium could not start\n";
+        err(QStringLiteral("tvayarlar-config: libsodium could not start\n"));
         return 1;
     }
     try {
         return run(QCoreApplication::arguments().mid(1));
     } catch (const Failure& f) {
-        std::cerr << "tvayarlar-config: " << f.message().toStdString() << "\n";
+        err(QStringLiteral("tvayarlar-config: %1\n").arg(f.message()));
         return 1;
     }
 }

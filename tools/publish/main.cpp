@@ -3,6 +3,7 @@
 
 #include "common/filefailure.h"
 #include "passwordprompt.h"
+#include "platform/console.h"
 #include "publisher.h"
 #include "verify/packageverification.h"
 #include "verify/releasetokens.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 
 #include <clocale>
-#include <cstdio>
 #include <sodium.h>
 
 namespace {
@@ -36,6 +36,14 @@ their signatures, each signed with the trusted comment "file:<name> release:<N>"
                      secret key's own)
   --force            publish even when OUTPUT holds the same or a higher release
 )";
+
+void out(const QString& text) {
+    platform::writeText(platform::StdStream::Output, text);
+}
+
+void err(const QString& text) {
+    platform::writeText(platform::StdStream::Error, text);
+}
 
 struct UsageError {
     QString text;
@@ -124,36 +132,46 @@ QString mib(qint64 bytes) {
     return QStringLiteral("%1 MiB").arg(double(bytes) / (1024.0 * 1024.0), 0, 'f', 1);
 }
 
-void printSummary(const Arguments& a, const PublishSummary& s, const MinisignSecretKey& key) {
+void printSummary(const Arguments& a, const PublishSummary& s, const QString& keyId,
+                  const QString& publicKey) {
     const PublishRequest& r = a.request;
-    std::printf("\nPublished release %llu into %s\n", static_cast<unsigned long long>(r.release),
-                qPrintable(r.outputFolder));
-    std::printf("  signatures expire: %s\n",
-                r.expires ? qPrintable(expiryText(*r.expires)) : "never");
+    out(QStringLiteral("\nPublished release %1 into %2\n").arg(r.release).arg(r.outputFolder));
+    out(QStringLiteral("  signatures expire: %1\n")
+            .arg(r.expires ? expiryText(*r.expires) : QStringLiteral("never")));
     qint64 total = 0;
     for (const PublishedPackage& p : s.packages) {
-        std::printf("  2026/%-12s %10s  (%d %s, %s unpacked)\n", qPrintable(p.name),
-                    qPrintable(mib(p.packageBytes)), p.files, p.files == 1 ? "file" : "files",
-                    qPrintable(mib(p.contentBytes)));
+        out(QStringLiteral("  2026/%1 %2  (%3 %4, %5 unpacked)\n")
+                .arg(p.name, -12)
+                .arg(mib(p.packageBytes), 10)
+                .arg(p.files)
+                .arg(p.files == 1 ? QStringLiteral("file") : QStringLiteral("files"),
+                     mib(p.contentBytes)));
         total += p.packageBytes;
     }
-    std::printf("  %-17s %10s\n", "logo1024.png", qPrintable(mib(s.logoBytes)));
-    std::printf("  %zu packages, %s\n", s.packages.size(), qPrintable(mib(total)));
-    std::printf("  key ID %s, public key %s\n", qPrintable(key.keyIdText()),
-                qPrintable(key.publicKeyText()));
+    out(QStringLiteral("  %1 %2\n")
+            .arg(QStringLiteral("logo1024.png"), -17)
+            .arg(mib(s.logoBytes), 10));
+    out(QStringLiteral("  %1 packages, %2\n").arg(s.packages.size()).arg(mib(total)));
+    out(QStringLiteral("  key ID %1, public key %2\n").arg(keyId, publicKey));
 }
 
 int run(const QStringList& argv) {
     Arguments a = parse(argv);
     if (!a.publicKeyFile.isEmpty())
         a.request.publicKey = readPublicKey(a.publicKeyFile);
-    const MinisignSecretKey key = MinisignSecretKey::read(
-        a.secretKey, [] { return askPassword("Password for the secret key: "); });
-    const PublishSummary summary = publishRelease(a.request, key, [](const QString& line) {
-        std::printf("%s\n", qPrintable(line));
-        std::fflush(stdout);
-    });
-    printSummary(a, summary, key);
+    PublishSummary summary;
+    QString keyId;
+    QString publicKey;
+    {
+        // The secret key lives only while the packages are signed.
+        const MinisignSecretKey key = MinisignSecretKey::read(a.secretKey, [] {
+            return askPassword(QStringLiteral("Password for the secret key: "));
+        });
+        summary = publishRelease(a.request, key, [](const QString& line) { out(line + u'\n'); });
+        keyId = key.keyIdText();
+        publicKey = key.publicKeyText();
+    }
+    printSummary(a, summary, keyId, publicKey);
     return 0;
 }
 
@@ -164,8 +182,7 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "C.UTF-8");
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
-        std::fputs(usageLine, stdout);
-        std::fputs(help, stdout);
+        out(QString::fromUtf8(usageLine) + QString::fromUtf8(help));
         return 0;
     }
     try {
@@ -173,10 +190,10 @@ int main(int argc, char** argv) {
             throw Failure(QStringLiteral("The signature library cannot be initialised"));
         return run(args);
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "tvayarlar-publish: %s\n%s", qPrintable(e.text), usageLine);
+        err(QStringLiteral("tvayarlar-publish: %1\n%2").arg(e.text, QString::fromUtf8(usageLine)));
         return 2;
     } catch (const Failure& f) {
-        std::fprintf(stderr, "tvayarlar-publish: %s\n", qPrintable(f.message()));
+        err(QStringLiteral("tvayarlar-publish: %1\n").arg(f.message()));
         return 1;
     }
 }

@@ -2,7 +2,10 @@
 // The password of a protected secret key: asked on the terminal without echo, or read as one
 // line from standard input when that is not a terminal (for scripted publishing).
 
-#include <string>
+#include "signing/secretbytes.h"
 
-// Raises a Failure when no password can be read.
-std::string askPassword(const char* prompt);
+#include <QString>
+
+// The password, in memory that is wiped when it goes. The terminal's echo comes back even when
+// the prompt is interrupted. Raises a Failure when no password can be read.
+SecretBytes askPassword(const QString& prompt);

@@ -25,6 +25,13 @@ QString trustedComment(const QString& name, const PublishRequest& r) {
     return comment;
 }
 
+// The path as the file system calls take it: a narrow string would go through the ANSI code
+// page on Windows, which has no letter for much of Turkish.
+std::filesystem::path fileSystemPath(const QString& path) {
+    const QByteArray utf8 = path.toUtf8();
+    return std::u8string(utf8.begin(), utf8.end());
+}
+
 rar5::Entry fileEntry(const QString& source, const QString& stored) {
     QFile f(source);
     if (!f.open(QIODevice::ReadOnly))
@@ -50,7 +57,7 @@ PublishedPackage writePackage(const PackagePlan& plan, const PublishRequest& r,
         out.contentBytes += qint64(entries.back().data.size());
     }
     try {
-        rar5::writeArchive(path.toStdString(), entries);
+        rar5::writeArchive(fileSystemPath(path), entries);
     } catch (const std::exception& e) {
         throw Failure(QString::fromStdString(e.what()));
     }
@@ -60,7 +67,7 @@ PublishedPackage writePackage(const PackagePlan& plan, const PublishRequest& r,
 
 void moveReplacing(const QString& from, const QString& to) {
     std::error_code error;
-    std::filesystem::rename(from.toStdString(), to.toStdString(), error);
+    std::filesystem::rename(fileSystemPath(from), fileSystemPath(to), error);
     if (error)
         throw Failure(QStringLiteral("Cannot put \"%1\" in place: %2")
                           .arg(to, QString::fromStdString(error.message())));

@@ -214,7 +214,8 @@ void writeArchive(const std::filesystem::path& path, const std::vector<Entry>& e
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
-        throw std::runtime_error("cannot write " + path.string());
+        throw std::runtime_error(
+            "cannot write " + std::string(reinterpret_cast<const char*>(path.u8string().c_str())));
 }
 
 std::vector<Entry> entriesFromFolder(const std::filesystem::path& root) {

@@ -22,16 +22,6 @@ constexpr std::size_t keyAt = memLimitAt + limitSize;
 constexpr std::size_t keyPartSize = keyIdSize + secretSize + checksumSize; // encrypted together
 constexpr std::size_t fileSize = keyAt + keyPartSize;
 
-// Wiped when it goes.
-struct SecretBytes {
-    explicit SecretBytes(std::size_t size) : bytes(size) {}
-    ~SecretBytes() { sodium_memzero(bytes.data(), bytes.size()); }
-    SecretBytes(const SecretBytes&) = delete;
-    SecretBytes& operator=(const SecretBytes&) = delete;
-    unsigned char* data() { return bytes.data(); }
-    std::vector<unsigned char> bytes;
-};
-
 Failure keyFailure(const QString& path, const QString& what) {
     return Failure(QStringLiteral("The secret key \"%1\" cannot be used: %2").arg(path, what));
 }
@@ -56,18 +46,20 @@ std::array<unsigned char, checksumSize> checksum(const unsigned char* keyPart) {
     crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>("Ed"), 2);
     crypto_generichash_update(&state, keyPart, keyIdSize + secretSize);
     crypto_generichash_final(&state, out.data(), out.size());
+    sodium_memzero(&state, sizeof state); // it has seen the secret key
     return out;
 }
 
-void decrypt(const QString& path, unsigned char* line, const std::string& password) {
+void decrypt(const QString& path, unsigned char* line, const SecretBytes& password) {
     SecretBytes stream(keyPartSize);
     if (crypto_pwhash_scryptsalsa208sha256(
-            stream.data(), keyPartSize, password.data(), password.size(), line + saltAt,
-            littleEndian(line + opsLimitAt), std::size_t(littleEndian(line + memLimitAt))) != 0)
+            stream.data(), keyPartSize, reinterpret_cast<const char*>(password.data()),
+            password.size(), line + saltAt, littleEndian(line + opsLimitAt),
+            std::size_t(littleEndian(line + memLimitAt))) != 0)
         throw keyFailure(path, QStringLiteral("not enough memory to derive the key from the "
                                               "password"));
     for (std::size_t i = 0; i < keyPartSize; ++i)
-        line[keyAt + i] ^= stream.bytes[i];
+        line[keyAt + i] ^= stream.data()[i];
 }
 
 QByteArray readSecretLine(const QString& path) {
@@ -82,8 +74,10 @@ QByteArray readSecretLine(const QString& path) {
 
 } // namespace
 
+MinisignSecretKey::MinisignSecretKey() : secret_(crypto_sign_SECRETKEYBYTES) {}
+
 MinisignSecretKey MinisignSecretKey::read(const QString& path,
-                                          const std::function<std::string()>& askPassword) {
+                                          const std::function<SecretBytes()>& askPassword) {
     ensureSodium();
     const QByteArray text = readSecretLine(path);
     SecretBytes line(fileSize);
@@ -106,7 +100,7 @@ MinisignSecretKey MinisignSecretKey::read(const QString& path,
     MinisignSecretKey key;
     const unsigned char* keyPart = line.data() + keyAt;
     std::copy_n(keyPart, keyIdSize, key.keyId_.begin());
-    std::copy_n(keyPart + keyIdSize, secretSize, key.secret_.begin());
+    std::copy_n(keyPart + keyIdSize, secretSize, key.secret_.data());
     const auto expected = checksum(keyPart);
     const unsigned char* stored = keyPart + keyIdSize + secretSize;
     // minisign leaves the checksum of a key without a password empty.
@@ -130,10 +124,6 @@ MinisignSecretKey MinisignSecretKey::generate() {
     crypto_sign_keypair(publicKey.data(), key.secret_.data());
     randombytes_buf(key.keyId_.data(), key.keyId_.size());
     return key;
-}
-
-MinisignSecretKey::~MinisignSecretKey() {
-    sodium_memzero(secret_.data(), secret_.size());
 }
 
 QString MinisignSecretKey::keyIdText() const {
@@ -163,7 +153,7 @@ void MinisignSecretKey::write(const QString& secretPath, const QString& publicPa
     std::memcpy(line.data(), "Ed\0\0B2", 6);
     unsigned char* keyPart = line.data() + keyAt;
     std::copy(keyId_.begin(), keyId_.end(), keyPart);
-    std::copy(secret_.begin(), secret_.end(), keyPart + keyIdSize);
+    std::copy_n(secret_.data(), secretSize, keyPart + keyIdSize);
     const auto sum = checksum(keyPart);
     std::copy(sum.begin(), sum.end(), keyPart + keyIdSize + secretSize);
     const QByteArray encoded =

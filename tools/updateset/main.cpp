@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const MinisignSecretKey key = MinisignSecretKey::read(o.secretKey, []() -> std::string {
+        const MinisignSecretKey key = MinisignSecretKey::read(o.secretKey, []() -> SecretBytes {
             throw Failure(QStringLiteral("the key has a password; make one without (-W)"));
         });
         QTemporaryDir release;

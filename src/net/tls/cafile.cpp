@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "common/filefailure.h"
+#include "opensslinit.h"
 
 #include <QFile>
 
@@ -23,6 +24,7 @@ QString lastOpenSslReason() {
 } // namespace
 
 std::vector<X509Ptr> readCaFile(const QString& path) {
+    initialiseOpenSsl();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw cannotOpenFile(path, file.errorString());

@@ -2,7 +2,8 @@
 
 #include "cafile.h"
 #include "common/failure.h"
-#include "platform/rootcertificates.h"
+#include "opensslinit.h"
+#include "systemtrust.h"
 
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
@@ -18,33 +19,21 @@ void trustOnly(SSL_CTX* context, const QString& caFile) {
     X509_VERIFY_PARAM_set_flags(SSL_CTX_get0_param(context), X509_V_FLAG_PARTIAL_CHAIN);
 }
 
-// The system's trusted roots: OpenSSL reads them itself on Linux; on Windows they come from
-// the system's store.
-bool trustSystemRoots(SSL_CTX* context) {
-    if (SSL_CTX_set_default_verify_paths(context) != 1)
-        return false;
-    X509_STORE* store = SSL_CTX_get_cert_store(context);
-    for (const QByteArray& der : platform::systemRootCertificates()) {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(der.constData());
-        const X509Ptr certificate(d2i_X509(nullptr, &bytes, der.size()));
-        if (certificate)
-            X509_STORE_add_cert(store, certificate.get()); // a duplicate is refused, harmlessly
-    }
-    ERR_clear_error();
-    return true;
-}
-
 } // namespace
 
 SslCtxPtr newClientContext(const QString& caFile) {
+    initialiseOpenSsl();
     SslCtxPtr context(SSL_CTX_new(TLS_client_method()));
     if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1)
         throw Failure(QStringLiteral("TLS cannot be set up: %1")
                           .arg(QString::fromLatin1(ERR_reason_error_string(ERR_get_error()))));
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
+    // Debian's openssl.cnf asks for this level, and no configuration file is read any more: no
+    // key, signature or cipher of less than 112 bits of security.
+    SSL_CTX_set_security_level(context.get(), 2);
     if (!caFile.isEmpty())
         trustOnly(context.get(), caFile);
-    else if (!trustSystemRoots(context.get()))
+    else if (!trustSystemStore(context.get()))
         throw Failure(QStringLiteral("The system's trusted certificates cannot be read"));
     return context;
 }
