@@ -367,16 +367,24 @@ void lockShopWhileTavlinInstalls(RunFixture& f, const MinisignKey&) {
 const QStringList ourLeftovers{".tvcopy-aB3xY9", ".tvcopy-000zZ9",
                                "report/.tvayarlar-extract-1x9zk2/0",
                                "report/.tvayarlar-extract-1x9zk2/17"};
-const QStringList notOurs{".tvcopy-aB3xY",
-                          ".tvcopy-aB3xY9z",
-                          ".tvcopy-aB3x-9",
-                          "notes.txt.AbCdEf",
-                          "tvayarlar.ini.AbCdEf",
-                          "tvayarlar.ini.bak",
-                          ".tvayarlar-extract-",
-                          ".tvayarlar-extract-1X9ZK2",
-                          "report/.tvayarlar-extract-k2/own.fr3",
-                          "report/.tvayarlar-extract-k2/3"};
+// Names that end in a line feed, which Linux allows and Windows does not.
+#ifdef _WIN32
+const QStringList lineFeedNames;
+#else
+const QStringList lineFeedNames{".tvcopy-aB3xY9\n", "report/.tvayarlar-extract-1x9zk3\n/0",
+                                "report/.tvayarlar-extract-lf/0\n"};
+#endif
+const QStringList notOurs = QStringList{".tvcopy-aB3xY",
+                                        ".tvcopy-aB3xY9z",
+                                        ".tvcopy-aB3x-9",
+                                        "notes.txt.AbCdEf",
+                                        "tvayarlar.ini.AbCdEf",
+                                        "tvayarlar.ini.bak",
+                                        ".tvayarlar-extract-",
+                                        ".tvayarlar-extract-1X9ZK2",
+                                        "report/.tvayarlar-extract-k2/own.fr3",
+                                        "report/.tvayarlar-extract-k2/3"} +
+                            lineFeedNames;
 
 void plantLeftovers(RunFixture& f, const MinisignKey&) {
     for (const QString& name : ourLeftovers + notOurs)
@@ -392,6 +400,22 @@ void checkLeftovers(RunFixture& f) {
     for (const QString& name : notOurs)
         QCOMPARE(f.shop.dir.read(name), QByteArray("left over"));
     QVERIFY(QFileInfo(f.shop.dir.file(QStringLiteral(".tvcopy-LinkIt"))).isSymLink());
+}
+
+// The report folder is a link to a folder elsewhere, which holds names of our leftovers' forms.
+const QStringList leftoverForms{".tvcopy-aB3xY9", ".tvayarlar-extract-1x9zk2/0"};
+
+void reportIsLinkOutside(RunFixture& f, const MinisignKey&) {
+    QVERIFY(QDir().rename(f.shop.dir.file(QStringLiteral("report")),
+                          f.www.file(QStringLiteral("outside"))));
+    for (const QString& name : leftoverForms)
+        f.www.write("outside/" + name, "not ours");
+    makeLink(f.www.file(QStringLiteral("outside")), f.shop.dir.file(QStringLiteral("report")));
+}
+
+void checkOutsideLeftoversKept(RunFixture& f) {
+    for (const QString& name : leftoverForms)
+        QCOMPARE(f.www.read("outside/" + name), QByteArray("not ours"));
 }
 
 void updateIsLinkOutside(RunFixture& f, const MinisignKey&) {
@@ -734,6 +758,19 @@ std::vector<Scenario> scenarioTable() {
          {},
          checkLeftovers,
          ourLeftovers,
+         false,
+         true},
+        {"a report folder that is a link, with leftover forms where it leads",
+         client,
+         false,
+         reportIsLinkOutside,
+         clientTexts,
+         requestsFor(clientPackages),
+         {tavlin},
+         logoFile + tavlinFiles + libraryNames(),
+         {},
+         checkOutsideLeftoversKept,
+         {},
          false,
          true},
         {"after a run killed half-way",

@@ -17,6 +17,7 @@
 #include "update/packages.h"
 #include "update/updaterun.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -108,6 +109,22 @@ void TForm1::Button1Click() {
 void TForm1::Edit1KeyPress(QChar& Key) {
     if (Key.unicode() == 13)
         Button1->click();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (FInstalling || FImporting) {
+        closeWaiting_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::closeWhenToolsEnd() {
+    if (closeWaiting_ && !FInstalling && !FImporting) {
+        closeWaiting_ = false;
+        close();
+    }
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

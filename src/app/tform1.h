@@ -94,6 +94,9 @@ class TForm1 : public QWidget, public ToolWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // A close while the installation run or the import goes on waits until it has ended: the
+    // window stays, showing that the tool still works and, at its end, how it ended.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -101,6 +104,7 @@ class TForm1 : public QWidget, public ToolWindow {
     void buildGate();  // Edit1, Button1 and the import's result labels
     void buildPanel(); // Panel1 and the tools inside it
     void connectClick(QPushButton* button, void (TForm1::*handler)());
+    void closeWhenToolsEnd();
     QPushButton* buttonOf(ToolButton button) const;
     void showBox(QMessageBox::Icon icon, const QString& text);
 
@@ -116,4 +120,5 @@ class TForm1 : public QWidget, public ToolWindow {
     std::unique_ptr<IniFile> FIni; // the settings object, from a template click to an import's end
     bool FImporting = false;       // an import is under way
     bool FInstalling = false;      // an installation run is under way
+    bool closeWaiting_ = false;    // a close came while one of them ran
 };

@@ -6,6 +6,7 @@
 #include "files/inputfile.h"
 #include "platform/fileinfo.h"
 #include "platform/utf8locale.h"
+#include "platform/windowsnames.h"
 #include "rar5headers.h"
 #include "stagedextraction.h"
 
@@ -138,6 +139,10 @@ void RarArchiveReader::extractEntries(StagedExtraction& extraction) {
         const auto path = entryPathInside(name);
         if (!path)
             failEntry(name, QStringLiteral("Its path leads outside the target folder"));
+        for (const QString& step : *path)
+            if (!platform::isWindowsName(step))
+                failEntry(name,
+                          QStringLiteral("\"%1\" is not a valid file name on Windows").arg(step));
         const auto type = archive_entry_filetype(entry_);
         // A hard link is asked for in UTF-8: the plain form is given in the system's code page,
         // and on Windows a name that the code page cannot hold comes back as none at all.

@@ -1,6 +1,9 @@
 #include "fileinfo.h"
 
+#include "accesscontrol_win.h"
 #include "handle_win.h"
+
+#include <aclapi.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,8 +64,15 @@ bool folderExists(const QString& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool othersMayWrite(const QString& /*path*/) {
-    return false;
+bool othersMayWrite(const QString& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(win::wide(path), SE_FILE_OBJECT,
+                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const bool others = win::othersMayWrite(descriptor);
+    ::LocalFree(descriptor);
+    return others;
 }
 
 SysError createFolder(const QString& path) {

@@ -2,7 +2,6 @@
 
 #include "archive/stagedextraction.h"
 #include "common/installationfolders.h"
-#include "platform/fileinfo.h"
 #include "platform/folderlisting.h"
 #include "platform/heldfolder.h"
 #include "platform/replacementfile.h"
@@ -36,10 +35,7 @@ void removeStagingFolder(const HeldFolder& folder, const QString& name) {
     (void)folder.removeFolder(name);
 }
 
-void removeFrom(const QString& path) {
-    HeldFolder folder;
-    if (HeldFolder::open(path, folder))
-        return;
+void removeFrom(const HeldFolder& folder) {
     platform::FolderListing listing(folder);
     QString name;
     while (listing.next(name)) {
@@ -55,8 +51,13 @@ void removeFrom(const QString& path) {
 } // namespace
 
 void removeLeftovers(const QString& installationFolder) {
-    removeFrom(installationFolder);
-    removeFrom(installationFolder + platform::sep() + folders::report);
+    HeldFolder folder;
+    if (HeldFolder::open(installationFolder, folder))
+        return;
+    removeFrom(folder);
+    HeldFolder report; // a link there leads elsewhere and is left alone
+    if (!folder.openSubFolder(folders::report, false, report))
+        removeFrom(report);
 }
 
 } // namespace update

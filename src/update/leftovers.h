@@ -10,8 +10,9 @@
 namespace update {
 
 // Removes the leftovers of exactly these forms from installationFolder and from its report
-// folder, and nothing else: a name that only resembles one, a link, or a staging folder that
-// holds anything else than its numbered files stays. Failures are passed over.
+// folder, and nothing else: a name that only resembles one, a link (a report folder that is a
+// link included, with what it leads to), or a staging folder that holds anything else than its
+// numbered files stays. Failures are passed over.
 void removeLeftovers(const QString& installationFolder);
 
 } // namespace update

@@ -2,6 +2,7 @@
 // checked the way a client checks them.
 
 #include "common/filefailure.h"
+#include "interruption.h"
 #include "passwordprompt.h"
 #include "platform/console.h"
 #include "publisher.h"
@@ -167,6 +168,7 @@ int run(const QStringList& argv) {
         const MinisignSecretKey key = MinisignSecretKey::read(a.secretKey, [] {
             return askPassword(QStringLiteral("Password for the secret key: "));
         });
+        const InterruptionGuard interruptions;
         summary = publishRelease(a.request, key, [](const QString& line) { out(line + u'\n'); });
         keyId = key.keyIdText();
         publicKey = key.publicKeyText();
@@ -189,6 +191,9 @@ int main(int argc, char** argv) {
         if (sodium_init() < 0)
             throw Failure(QStringLiteral("The signature library cannot be initialised"));
         return run(args);
+    } catch (const Interrupted& i) {
+        err(QStringLiteral("tvayarlar-publish: %1\n").arg(i.message()));
+        return 128 + i.signal();
     } catch (const UsageError& e) {
         err(QStringLiteral("tvayarlar-publish: %1\n%2").arg(e.text, QString::fromUtf8(usageLine)));
         return 2;
