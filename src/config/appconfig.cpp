@@ -3,6 +3,7 @@
 #include "appconfigtext.h"
 #include "common/failure.h"
 #include "common/filefailure.h"
+#include "net/proxyserver.h"
 #include "platform/fileinfo.h"
 #include "platform/wholefile.h"
 #include "verify/packageverification.h"
@@ -86,6 +87,11 @@ const std::vector<Field>& schema() {
                   [](AppConfig& c, const QString& v) {
                       checkCaFile(v);
                       c.caFile = v;
+                  }),
+        textField("http", "proxy",
+                  [](AppConfig& c, const QString& v) {
+                      checkProxy(v);
+                      c.proxy = v;
                   }),
     };
     return fields;
@@ -258,6 +264,10 @@ void checkCaFile(const QString& path) {
         throw Failure(QStringLiteral("http.ca_file must be an absolute path, or empty for the "
                                      "system's certificate store (got \"%1\")")
                           .arg(path));
+}
+
+void checkProxy(const QString& value) {
+    proxySettingOf(value);
 }
 
 std::string hashAccessCode(const std::string& code) {

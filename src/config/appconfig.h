@@ -18,6 +18,8 @@ struct AppConfig {
     qint64 lowSpeedBytes = 1024;
     int lowSpeedTimeS = 60;
     QString caFile; // certificates for https; empty: the system's certificate store
+    // "none", "http://host:port" or "http://user:password@host:port"; empty: the system's
+    QString proxy;
 
     bool operator==(const AppConfig&) const = default;
 };
@@ -46,4 +48,5 @@ void checkServerUrl(const QString& url);
 void checkPublicKey(const QString& key);
 void checkCodeHash(const std::string& hash);
 void checkCaFile(const QString& path);
+void checkProxy(const QString& value);
 std::string hashAccessCode(const std::string& code);
