@@ -2,16 +2,53 @@
 
 #include "app/apptitle.h"
 #include "app/errordisplay.h"
+#include "app/singlecopy.h"
 #include "common/failure.h"
 #include "support/appfixture.h"
 #include "support/tempfolder.h"
 #include "support/testhelpers.h"
 
+#include <QProcess>
 #include <QStyle>
 #include <QTest>
 
 #include <stdexcept>
 #include <sys/stat.h>
+
+#ifdef _WIN32
+#include "platform/accesscontrol_win.h"
+
+#include <aclapi.h>
+#include <sddl.h>
+
+namespace {
+
+// Gives the file the access control list in sddl, with @OWNER@ standing for its owner.
+bool setAccessControl(const QString& path, QString sddl) {
+    const std::wstring file = QDir::toNativeSeparators(path).toStdWString();
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR current = nullptr;
+    if (GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
+                              nullptr, nullptr, nullptr, &current) != ERROR_SUCCESS)
+        return false;
+    LPWSTR ownerText = nullptr;
+    const bool named = ConvertSidToStringSidW(owner, &ownerText);
+    LocalFree(current);
+    if (!named)
+        return false;
+    sddl.replace(QStringLiteral("@OWNER@"), QString::fromWCharArray(ownerText));
+    LocalFree(ownerText);
+    PSECURITY_DESCRIPTOR wanted = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.toStdWString().c_str(),
+                                                              SDDL_REVISION_1, &wanted, nullptr))
+        return false;
+    const bool set = SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, wanted);
+    LocalFree(wanted);
+    return set;
+}
+
+} // namespace
+#endif
 
 class TestApp : public QObject {
     Q_OBJECT
@@ -28,9 +65,12 @@ class TestApp : public QObject {
     void missingAccessCodeIsExplained();
     void creationFolders();
     void unwritableCurrentFolderIsSilent();
+    void secondCopyInTheFolderIsRefused();
     void configurationErrorShownAndGateLocked();
     void configurationWritableByOthersWarns_data();
     void configurationWritableByOthersWarns();
+    void accessControlListsThatWarn_data();
+    void accessControlListsThatWarn();
     void errorText_data();
     void errorText();
     void applicationTitle_data();
@@ -226,6 +266,46 @@ void TestApp::unwritableCurrentFolderIsSilent() {
     QVERIFY(f.boxes.empty());
     QVERIFY(!dir.exists(QStringLiteral("update")));
     QCOMPARE(f.values.UpdateDir, dir.path() + QStringLiteral("/update/"));
+    // No lock file can be made there; the program goes on without one.
+    QStringList told;
+    QVERIFY(claimInstallationFolder(dir.path(), [&](const QString& text) { told << text; }));
+    QCOMPARE(told, QStringList());
+}
+
+// The program holds its installation folder while it runs; a second copy there is told so,
+// and the system frees the folder when the first one dies.
+void TestApp::secondCopyInTheFolderIsRefused() {
+    TempFolder shop;
+    const QString folder = nativePath(shop.path());
+    const QString programFolder = nativePath(QFileInfo(QStringLiteral(TV_APP_PROGRAM)).path());
+    QStringList told;
+    const auto tell = [&](const QString& text) { told << text; };
+    QProcess first;
+    first.setWorkingDirectory(shop.path());
+    first.start(QStringLiteral(TV_APP_PROGRAM), {});
+    QVERIFY(first.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(shop.exists(QStringLiteral("eskitxt")), 60000); // its window is up
+
+    QVERIFY(!claimInstallationFolder(folder, tell));
+    QCOMPARE(told, QStringList{"Another copy of the program is already running in \"" + folder +
+                               "\". Use that copy, or close it before starting the program "
+                               "again."});
+    // It holds the program's own folder as well, where its update journal lies: a copy started
+    // from another folder is refused too.
+    TempFolder elsewhere;
+    QVERIFY(!claimProgramFolders(nativePath(elsewhere.path()), programFolder, tell));
+    QCOMPARE(told.size(), 2);
+    QVERIFY(told.last().contains("\"" + programFolder + "\""));
+    first.kill();
+    QVERIFY(first.waitForFinished(60000));
+    {
+        const auto mine = claimInstallationFolder(folder, tell);
+        QVERIFY(mine && mine->held());
+        QVERIFY(!claimInstallationFolder(folder, tell));
+    }
+    QVERIFY(claimInstallationFolder(folder, tell)->held());
+    QCOMPARE(told.size(), 3);
+    QVERIFY(claimProgramFolders(nativePath(elsewhere.path()), programFolder, tell));
 }
 
 void TestApp::configurationErrorShownAndGateLocked() {
@@ -248,41 +328,101 @@ void TestApp::configurationErrorShownAndGateLocked() {
 }
 
 void TestApp::configurationWritableByOthersWarns_data() {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("mode");     // on Linux
+    QTest::addColumn<QString>("dacl"); // on Windows, in SDDL; @OWNER@ is the file's owner
     QTest::addColumn<bool>("warns");
-    QTest::newRow("owner only") << 0600 << false;
-    QTest::newRow("group and others may read") << 0644 << false;
-    QTest::newRow("group may write") << 0620 << true;
-    QTest::newRow("others may write") << 0602 << true;
+    // wine keeps of a list only what its file's mode bits can hold: the owner and everyone.
+    // The other forms of a list are checked in accessControlListsThatWarn.
+    const QString owner = QStringLiteral("D:P(A;;FA;;;@OWNER@)");
+    QTest::newRow("owner only") << 0600 << owner << false;
+    QTest::newRow("group and others may read") << 0644 << owner + "(A;;FR;;;WD)" << false;
+    QTest::newRow("group may write") << 0620 << QString() << true;
+    QTest::newRow("others may write") << 0602 << owner + "(A;;FW;;;WD)" << true;
 }
 
 // The warning does not lock the gate: the file itself is sound.
 void TestApp::configurationWritableByOthersWarns() {
-#ifdef _WIN32
-    QSKIP("the Windows program reads no access control lists and gives no such warning");
-#endif
     QFETCH(int, mode);
+    QFETCH(QString, dacl);
     QFETCH(bool, warns);
     TempFolder dir;
     dir.write(QStringLiteral("tvayarlar"), "");
     const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
     dir.write(QStringLiteral("tvayarlar.toml"),
               QByteArray("[access]\ncode_hash = \"") + quickAccessHash("1234").c_str() + "\"\n");
+#ifdef _WIN32
+    Q_UNUSED(mode);
+    if (dacl.isEmpty())
+        QSKIP("a list that wine cannot keep; see accessControlListsThatWarn");
+    QVERIFY(setAccessControl(file, dacl));
+    const QString shown = nativePath(file);
+#else
+    Q_UNUSED(dacl);
     QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+    const QString shown = file;
+#endif
     const QString program = dir.file(QStringLiteral("tvayarlar"));
     WindowFixture f(readStartupConfig(program), program);
     if (warns) {
-        QCOMPARE(f.boxes.size(), size_t(1));
+        QCOMPARE(f.boxTexts(),
+                 QStringList{"Users other than its owner can change the configuration file \"" +
+                             shown +
+                             "\", and whoever changes it chooses the update server and its key. "
+                             "Make it writable by its owner only (chmod 600)."});
         QCOMPARE(f.boxes[0].icon, QMessageBox::Warning);
-        QVERIFY2(f.boxes[0].text.contains(file) && f.boxes[0].text.contains("chmod 600"),
-                 qPrintable(f.boxes[0].text));
     } else {
-        QVERIFY(f.boxes.empty());
+        QVERIFY2(f.boxes.empty(), qPrintable(f.boxTexts().join('\n')));
     }
     f.form->show();
     f.form->Edit1->setText(QStringLiteral("1234"));
     QTest::mouseClick(f.form->Button1, Qt::LeftButton);
     QVERIFY(f.form->Panel1->isVisible());
+}
+
+void TestApp::accessControlListsThatWarn_data() {
+    QTest::addColumn<QString>("descriptor"); // in SDDL
+    QTest::addColumn<bool>("warns");
+    const QString owner = QStringLiteral("O:S-1-5-21-1-2-3-1001D:P(A;;FA;;;S-1-5-21-1-2-3-1001)");
+    QTest::newRow("owner only") << owner << false;
+    QTest::newRow("users may read") << owner + "(A;;FR;;;BU)" << false;
+    QTest::newRow("users may write") << owner + "(A;;FRFW;;;BU)" << true;
+    QTest::newRow("another user may write") << owner + "(A;;FW;;;S-1-5-21-1-2-3-1002)" << true;
+    QTest::newRow("everyone may write") << owner + "(A;;FW;;;WD)" << true;
+    QTest::newRow("Administrators, SYSTEM and the owner's rights")
+        << owner + "(A;;FA;;;BA)(A;;FA;;;SY)(A;;FA;;;OW)(A;;FR;;;BU)" << false;
+    QTest::newRow("signed-in users may change it, from the drive's root")
+        << owner + "(A;ID;0x1301bf;;;AU)" << true;
+    QTest::newRow("users may only append") << owner + "(A;;0x4;;;BU)" << true;
+    QTest::newRow("users may delete it") << owner + "(A;;SD;;;BU)" << true;
+    QTest::newRow("users may change the list") << owner + "(A;;WD;;;BU)" << true;
+    QTest::newRow("an entry only for what is made below") << owner + "(A;OICIIO;FA;;;BU)" << false;
+    QTest::newRow("a denying entry does not take it back")
+        << QStringLiteral("O:S-1-5-21-1-2-3-1001D:P(D;;FW;;;BU)(A;;FA;;;BU)") << true;
+    QTest::newRow("an empty list: no one may open it") << QStringLiteral("O:BAD:") << false;
+    QTest::newRow("no list at all: everyone may do everything") << QString() << true;
+}
+
+// The rule on the lists that wine cannot keep with a file.
+void TestApp::accessControlListsThatWarn() {
+#ifndef _WIN32
+    QSKIP("Windows only: an access control list");
+#else
+    QFETCH(QString, descriptor);
+    QFETCH(bool, warns);
+    // SDDL's "NO_ACCESS_CONTROL" gives an empty list under wine, so no list is made by hand.
+    SECURITY_DESCRIPTOR noList{};
+    PSECURITY_DESCRIPTOR sd = &noList;
+    if (descriptor.isEmpty())
+        QVERIFY(InitializeSecurityDescriptor(&noList, SECURITY_DESCRIPTOR_REVISION) &&
+                SetSecurityDescriptorDacl(&noList, TRUE, nullptr, FALSE));
+    else
+        QVERIFY(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            reinterpret_cast<const wchar_t*>(descriptor.utf16()), SDDL_REVISION_1, &sd, nullptr));
+    const bool others = platform::win::othersMayWrite(sd);
+    if (sd != &noList)
+        LocalFree(sd);
+    QCOMPARE(others, warns);
+#endif
 }
 
 namespace {

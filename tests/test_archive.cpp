@@ -3,6 +3,7 @@
 
 #include "archive/archivereader.h"
 #include "common/failure.h"
+#include "platform/heldfolder.h"
 #include "platform/syserror.h"
 #include "rar5/rar5writer.h"
 #include "support/files.h"
@@ -17,6 +18,10 @@
 #include <QTest>
 
 #include <functional>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -98,6 +103,8 @@ class TestArchive : public QObject {
     void badArchivesChangeNothing();
     void writeFailuresKeepOldFiles_data();
     void writeFailuresKeepOldFiles();
+    void heldFolderMakesOnlyWindowsNames_data();
+    void heldFolderMakesOnlyWindowsNames();
     void readerServesOneArchiveAfterAnother();
 };
 
@@ -319,6 +326,58 @@ void TestArchive::badArchivesChangeNothing_data() {
     }) << false << refused.arg("a/b", "Another entry of the archive is named \"a\"")
                                                            << oldGood << "";
 
+    // Names that Windows takes otherwise than they are written, refused on every system.
+    const auto notForWindows = [&](const QString& name, const QString& step) {
+        return refused.arg(name, "\"" + step + "\" is not a valid file name on Windows");
+    };
+    QTest::newRow("a stream of a file")
+        << own(file("good.txt:hidden", "x")) << false
+        << notForWindows("good.txt:hidden", "good.txt:hidden") << oldGood << "";
+    QTest::newRow("a trailing dot")
+        << own(file("report/fis.fr3.", "x")) << false
+        << notForWindows("report/fis.fr3.", "fis.fr3.") << oldGood << "";
+    QTest::newRow("a folder with a trailing blank")
+        << own(file("report /fis.fr3", "x")) << false << notForWindows("report /fis.fr3", "report ")
+        << oldGood << "";
+    QTest::newRow("a device name") << own(file("aux.fr3", "x")) << false
+                                   << notForWindows("aux.fr3", "aux.fr3") << oldGood << "";
+    QTest::newRow("a wildcard") << own(file("f?s.fr3", "x")) << false
+                                << notForWindows("f?s.fr3", "f?s.fr3") << oldGood << "";
+    QTest::newRow("files that differ only in letter case")
+        << own(file("GOOD.txt", "x")) << false
+        << refused.arg("GOOD.txt", "Another entry of the archive, \"good.txt\", differs from it "
+                                   "only in letter case")
+        << oldGood << "";
+    QTest::newRow("folders that differ only in letter case")
+        << Build([good](const QString&) {
+               return archive({good, file("Satış/a.fr3", "a"), file("SATIŞ/b.fr3", "b")});
+           })
+        << false
+        << refused.arg("SATIŞ/b.fr3", "Another entry of the archive, \"Satış\", differs "
+                                      "from it only in letter case")
+        << oldGood << "";
+    QTest::newRow("dotless i as I")
+        << Build([good](const QString&) {
+               return archive({good, file("fıs.fr3", "a"), file("fIs.fr3", "b")});
+           })
+        << false
+        << refused.arg("fIs.fr3", "Another entry of the archive, \"fıs.fr3\", differs "
+                                  "from it only in letter case")
+        << oldGood << "";
+    QTest::newRow("file where a folder differs only in letter case")
+        << Build([good](const QString&) {
+               return archive({good, file("z", "file"), file("Z/b", "below")});
+           })
+        << false << refused.arg("Z/b", "Another entry of the archive is named \"z\"") << oldGood
+        << "";
+#ifdef _WIN32
+    // The target's file system finds "Fis" for "fis" before anything is placed.
+    QTest::newRow("existing file where a folder differs only in letter case")
+        << own(file("fis/a.fr3", "x")) << false
+        << refused.arg("fis/a.fr3", "\"fis\" is not a folder") << QStringList{"good.txt", "Fis"}
+        << "";
+#endif
+
     rar5::Entry wrongData = file("b.txt", "new b");
     wrongData.wrongDataCrc = true;
     QTest::newRow("wrong data CRC of a stored entry")
@@ -470,6 +529,34 @@ void TestArchive::writeFailuresKeepOldFiles() {
     QCOMPARE(failure, message);
     const QMap<QString, QString> unchanged{{"good.txt", "old good"}, {"big.bin", "old big"}};
     QCOMPARE(snapshot(target, true), unchanged);
+}
+
+void TestArchive::heldFolderMakesOnlyWindowsNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a stream of a file") << "good.txt:hidden";
+    QTest::newRow("a trailing dot") << "fis.fr3.";
+    QTest::newRow("a trailing blank") << "fis.fr3 ";
+    QTest::newRow("a device name") << "NUL";
+}
+
+// The names reach the system's native calls as they stand, which would make them; on Windows
+// the held folder refuses them itself, whatever checked them before.
+void TestArchive::heldFolderMakesOnlyWindowsNames() {
+#ifndef _WIN32
+    QSKIP("Windows only: these are plain names on Linux");
+#else
+    QFETCH(QString, name);
+    TempFolder dir;
+    dir.write("good.txt", "good");
+    platform::HeldFolder folder;
+    QVERIFY(!platform::HeldFolder::open(dir.path(), folder));
+    platform::WriteFile out;
+    QCOMPARE(folder.createFile(name, 0644, out).code(), int(ERROR_INVALID_NAME));
+    platform::HeldFolder sub;
+    QCOMPARE(folder.openSubFolder(name, true, sub).code(), int(ERROR_INVALID_NAME));
+    QCOMPARE(folder.moveTo("good.txt", folder, name).code(), int(ERROR_INVALID_NAME));
+    QCOMPARE(snapshot(dir.path(), true), (QMap<QString, QString>{{"good.txt", "good"}}));
+#endif
 }
 
 void TestArchive::readerServesOneArchiveAfterAnother() {

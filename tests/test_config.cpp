@@ -50,6 +50,8 @@ class TestConfig : public QObject {
     void httpsServer();
     void badValuesNameTheLine_data();
     void badValuesNameTheLine();
+    void proxySetting_data();
+    void proxySetting();
     void httpLimitsAndCertificates();
     void savedFileKeepsOrSetsItsMode_data();
     void savedFileKeepsOrSetsItsMode();
@@ -202,6 +204,8 @@ void TestConfig::badValuesNameTheLine_data() {
         << QByteArray("[http]\nlow_speed_time_s = '60'\n") << ", line 2";
     QTest::newRow("relative CA file")
         << QByteArray("[http]\nca_file = 'certs/ca.pem'\n") << ", line 2";
+    QTest::newRow("proxy without a port")
+        << QByteArray("[http]\n\nproxy = 'http://kasiyer:gizli@10.0.0.1'\n") << ", line 3";
     QTest::newRow("key twice") << QByteArray("[http]\nread_timeout_s = 1\nread_timeout_s = 2\n")
                                << ", line 3";
     QTest::newRow("section twice") << QByteArray("[http]\n[update]\n[http]\n") << ", line 3";
@@ -226,6 +230,64 @@ void TestConfig::badValuesNameTheLine() {
     const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
     const QString message = failureOf([&] { loadConfig(file); });
     QVERIFY2(message.startsWith(file + expected), qPrintable(message));
+    QVERIFY2(!message.contains(QLatin1String("gizli")), qPrintable(message));
+}
+
+// The proxy, its password read from standard input, and never shown: not by the command, not in
+// its failures.
+void TestConfig::proxySetting_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");  // in the file: proxy = "..."; empty: no proxy key
+    QTest::addColumn<QString>("shown"); // the proxy line of show, or the failure
+    QTest::newRow("password from standard input")
+        << QStringList{"set-proxy", "http://kasiyer@10.0.0.1:3128"} << QByteArray("gizli@1:x\n")
+        << 0 << "http://kasiyer:gizli%401%3Ax@10.0.0.1:3128"
+        << "proxy: http://kasiyer:****@10.0.0.1:3128";
+    QTest::newRow("password in the URL")
+        << QStringList{"set-proxy", "http://kasiyer:gizli@proxy.magaza:8080/"} << QByteArray() << 0
+        << "http://kasiyer:gizli@proxy.magaza:8080/"
+        << "proxy: http://kasiyer:****@proxy.magaza:8080";
+    QTest::newRow("no credentials") << QStringList{"set-proxy", "http://10.0.0.1:3128"}
+                                    << QByteArray() << 0 << "http://10.0.0.1:3128"
+                                    << "proxy: http://10.0.0.1:3128";
+    QTest::newRow("none") << QStringList{"set-proxy", "none"} << QByteArray() << 0 << "none"
+                          << "proxy: none (straight to the server)";
+    QTest::newRow("the system's") << QStringList{"set-proxy", "system"} << QByteArray() << 0 << ""
+                                  << "proxy: not set (the system's settings)";
+    QTest::newRow("another scheme")
+        << QStringList{"set-proxy", "socks5://kasiyer:gizli@10.0.0.1:1080"} << QByteArray() << 1
+        << QString()
+        << "http.proxy must be \"none\", http://host:port or http://user:password@host:port";
+    QTest::newRow("no password on standard input")
+        << QStringList{"set-proxy", "http://kasiyer@10.0.0.1:3128"} << QByteArray() << 1
+        << QString() << "No proxy password on standard input";
+}
+
+void TestConfig::proxySetting() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    QFETCH(QString, shown);
+    TempFolder dir;
+    const QString file = dir.file(QStringLiteral("tvayarlar.toml"));
+    const Run set = runConfig(QStringList{"--file", file} + args, input);
+    QCOMPARE(set.exitCode, exitCode);
+    QVERIFY2(!(set.out + set.err).contains(QLatin1String("gizli")), qPrintable(set.out + set.err));
+    if (exitCode != 0) {
+        QCOMPARE(set.err, QStringLiteral("tvayarlar-config: ") + shown + QLatin1Char('\n'));
+        QVERIFY(!dir.exists(QStringLiteral("tvayarlar.toml")));
+        return;
+    }
+    QVERIFY(
+        dir.read(QStringLiteral("tvayarlar.toml")).contains("proxy = \"" + line.toUtf8() + "\"\n"));
+    QCOMPARE(set.out, shown + QLatin1Char('\n'));
+    const Run show = runConfig({"--file", file, "show"});
+    QVERIFY2(show.out.contains(shown + QLatin1Char('\n')), qPrintable(show.out));
+    QVERIFY(!show.out.contains(QLatin1String("gizli")));
+    QCOMPARE(loadConfig(file).proxy, line);
 }
 
 void TestConfig::httpLimitsAndCertificates() {

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+#include <QUrl>
 
 #ifndef _WIN32
 #include <csignal>
@@ -177,6 +178,7 @@ class TestConsole : public QObject {
     void passwordFromAPipe_data();
     void passwordFromAPipe();
     void passwordTypedWithoutEcho();
+    void proxyPasswordTypedWithoutEcho();
     void interruptedPromptRestoresEcho_data();
     void interruptedPromptRestoresEcho();
 };
@@ -258,6 +260,30 @@ void TestConsole::passwordTypedWithoutEcho() {
     QVERIFY(session.transcript().contains("Published release 7 into"));
     QVERIFY(session.transcript().contains(QStringLiteral("Şube/yayın").toUtf8()));
     QVERIFY2(!session.transcript().contains(password), session.transcript().constData());
+#endif
+}
+
+// The proxy's password asked for by tvayarlar-config: never on the screen, stored as typed.
+void TestConsole::proxyPasswordTypedWithoutEcho() {
+#ifdef _WIN32
+    QSKIP("a test program under wine has no console to give");
+#else
+    TempFolder root;
+    const QString config = nativePath(root.file(QStringLiteral("tvayarlar.toml")));
+    TerminalSession session(configTool,
+                            {"--file", config, "set-proxy", "http://kasiyer@10.0.0.1:3128"});
+    QVERIFY2(session.waitFor("Proxy password: "), session.transcript().constData());
+    QVERIFY(!session.echoes());
+    session.type(password + "\r");
+    const auto status = session.end();
+    QVERIFY(status && WIFEXITED(*status));
+    QVERIFY2(WEXITSTATUS(*status) == 0, session.transcript().constData());
+    QVERIFY(session.echoes());
+    QVERIFY2(!session.transcript().contains(password), session.transcript().constData());
+    QVERIFY(session.transcript().contains("proxy: http://kasiyer:****@10.0.0.1:3128"));
+    QVERIFY(root.read(QStringLiteral("tvayarlar.toml"))
+                .contains("proxy = \"http://kasiyer:" + QUrl::toPercentEncoding(password) +
+                          "@10.0.0.1:3128\"\n"));
 #endif
 }
 

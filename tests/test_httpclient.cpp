@@ -117,6 +117,9 @@ class TestHttpClient : public QObject {
     void lowSpeed();
     void resume_data();
     void resume();
+    void resumedAgainAndAgain();
+    void resumeGivesUpWithoutProgress();
+    void resumeKeepsThePace();
     void bodyLargerThanAddressSpaceCap();
     void connectionReuse_data();
     void connectionReuse();
@@ -363,91 +366,254 @@ void TestHttpClient::lowSpeed() {
     QCOMPARE(dir.exists(QStringLiteral("tavlin.rar")), !tooSlow);
 }
 
+// One row for each way a broken body is or is not taken up again. Each fetches as the logo is
+// fetched: installed, and checked by nothing else, so a short or spliced file must never land.
 void TestHttpClient::resume_data() {
-    QTest::addColumn<QByteArray>("validator"); // field of the first reply, empty for none
-    QTest::addColumn<bool>("closeInsteadOfReset");
+    QTest::addColumn<ScriptedReply>("first");
     QTest::addColumn<ScriptedReply>("second"); // no steps: no second request expected
     QTest::addColumn<QByteArray>("ifRange");
-    QTest::addColumn<bool>("completes");
-    QTest::addColumn<int>("begins"); // begin events
-    const QByteArray body = pattern(4 * 1024 * 1024);
-    const QByteArray rest = body.mid(2 * 1024 * 1024);
-    const QByteArray partial =
-        replyHead("206 Partial Content",
-                  {"Content-Length: 2097152", "Content-Range: bytes 2097152-4194303/4194304"}) +
-        rest;
+    QTest::addColumn<qint64>("resumeAt"); // the second request's first byte
+    QTest::addColumn<QString>("message"); // empty: the body arrives whole
+    QTest::addColumn<int>("begins");      // begin events
+    const QByteArray body = pattern(300000);
     const QByteArray etag = "ETag: \"v1\"";
-    const QByteArray lastModified = "Last-Modified: Thu, 01 Jan 2026 00:00:00 GMT";
-    QTest::newRow("206 appended") << etag << false << ScriptedReply(partial) << QByteArray("\"v1\"")
-                                  << true << 1;
-    QTest::newRow("206 after a close")
-        << etag << true << ScriptedReply(partial) << QByteArray("\"v1\"") << true << 1;
+    const QByteArray date = "Thu, 01 Jan 2026 00:00:00 GMT";
+    const QByteArray lastModified = "Last-Modified: " + date;
+    const auto cut = [&](const QList<QByteArray>& fields, qsizetype at = 120000) {
+        return ScriptedReply(replyHead("200 OK", fields) + body.left(at));
+    };
+    const auto partial = [&](const QByteArray& range, const QByteArray& part,
+                             QList<QByteArray> fields = {"ETag: \"v1\""}) {
+        fields.prepend("Content-Range: bytes " + range);
+        fields.prepend("Content-Length: " + QByteArray::number(part.size()));
+        return ScriptedReply(replyHead("206 Partial Content", fields) + part);
+    };
+    const QByteArray length = "Content-Length: 300000";
+    const ScriptedReply rest = partial("120000-299999/300000", body.mid(120000));
+    const QString reset = QStringLiteral("Socket Error # 10054\r\nConnection reset by peer.");
+
+    QTest::newRow("206 goes on after a reset")
+        << cut({length, etag}).reset() << rest << QByteArray("\"v1\"") << qint64(120000)
+        << QString() << 1;
+    QTest::newRow("206 goes on after a close")
+        << cut({length, etag}).close() << rest << QByteArray("\"v1\"") << qint64(120000)
+        << QString() << 1;
+    QTest::newRow("206 goes on after a read time-out")
+        << cut({length, etag}).stall() << rest << QByteArray("\"v1\"") << qint64(120000)
+        << QString() << 1;
+    QTest::newRow("taken up after its first bytes already")
+        << cut({length, etag}, 10).reset() << partial("10-299999/300000", body.mid(10))
+        << QByteArray("\"v1\"") << qint64(10) << QString() << 1;
     QTest::newRow("Last-Modified without ETag")
-        << lastModified << false << ScriptedReply(partial)
-        << QByteArray("Thu, 01 Jan 2026 00:00:00 GMT") << true << 1;
+        << cut({length, lastModified}).reset()
+        << partial("120000-299999/300000", body.mid(120000), {lastModified}) << date
+        << qint64(120000) << QString() << 1;
+    QTest::newRow("weak ETag: the date in If-Range")
+        << cut({length, "ETag: W/\"v1\"", lastModified}).reset()
+        << partial("120000-299999/300000", body.mid(120000), {"ETag: W/\"v1\"", lastModified})
+        << date << qint64(120000) << QString() << 1;
+    QTest::newRow("weak ETag alone: no resume")
+        << cut({length, "ETag: W/\"v1\""}).reset() << ScriptedReply() << QByteArray() << qint64(0)
+        << reset << 1;
+    QTest::newRow("no validator: no resume")
+        << cut({length}).reset() << ScriptedReply() << QByteArray() << qint64(0) << reset << 1;
+    QTest::newRow("no length: no resume")
+        << ScriptedReply(replyHead("200 OK", {"Transfer-Encoding: chunked", etag}) +
+                         chunkedBody({body}).left(120000))
+               .reset()
+        << ScriptedReply() << QByteArray() << qint64(0) << reset << 1;
     QTest::newRow("200 starts again")
-        << etag << false << ScriptedReply(lengthReply(body)) << QByteArray("\"v1\"") << true << 2;
+        << cut({length, etag}).reset() << ScriptedReply(lengthReply(body, "200 OK", {etag}))
+        << QByteArray("\"v1\"") << qint64(120000) << QString() << 2;
     QTest::newRow("416 fails as the break did")
-        << etag << false
+        << cut({length, etag}).reset()
         << ScriptedReply(replyHead("416 Range Not Satisfiable", {"Content-Length: 0"}))
-        << QByteArray("\"v1\"") << false << 1;
-    QTest::newRow("206 from elsewhere fails as the break did")
-        << etag << false
-        << ScriptedReply(
-               replyHead("206 Partial Content",
-                         {"Content-Length: 4194304", "Content-Range: bytes 0-4194303/4194304"}) +
-               body)
-        << QByteArray("\"v1\"") << false << 1;
-    QTest::newRow("no validator, no resume")
-        << QByteArray() << false << ScriptedReply() << QByteArray() << false << 1;
+        << QByteArray("\"v1\"") << qint64(120000) << reset << 1;
+    QTest::newRow("206 from another first byte fails as the break did")
+        << cut({length, etag}).reset() << partial("0-299999/300000", body) << QByteArray("\"v1\"")
+        << qint64(120000) << reset << 1;
+    QTest::newRow("206 whose length differs from its range fails as the break did")
+        << cut({length, etag}).reset()
+        << ScriptedReply(replyHead("206 Partial Content",
+                                   {"Content-Length: 1000",
+                                    "Content-Range: bytes 120000-299999/300000", etag}) +
+                         body.mid(120000, 1000))
+        << QByteArray("\"v1\"") << qint64(120000) << reset << 1;
+    QTest::newRow("206 of another total fails as the break did")
+        << cut({length, etag}).reset() << partial("120000-299999/400000", body.mid(120000))
+        << QByteArray("\"v1\"") << qint64(120000) << reset << 1;
+    QTest::newRow("206 ending before the end fails as the break did")
+        << cut({length, etag}).reset() << partial("120000-199999/300000", body.mid(120000, 80000))
+        << QByteArray("\"v1\"") << qint64(120000) << reset << 1;
+    QTest::newRow("206 with another ETag fails as the break did")
+        << cut({length, etag}).reset()
+        << partial("120000-299999/300000", body.mid(120000), {"ETag: \"v2\""})
+        << QByteArray("\"v1\"") << qint64(120000) << reset << 1;
+    QTest::newRow("206 with another Last-Modified fails as the break did")
+        << cut({length, lastModified}).reset()
+        << partial("120000-299999/300000", body.mid(120000),
+                   {"Last-Modified: Fri, 02 Jan 2026 00:00:00 GMT"})
+        << date << qint64(120000) << reset << 1;
+    QTest::newRow("206 to a request for the whole fails with its status line")
+        << partial("0-299999/300000", body) << ScriptedReply() << QByteArray() << qint64(0)
+        << QStringLiteral("HTTP/1.1 206 Partial Content") << 1;
 }
 
 void TestHttpClient::resume() {
-    QFETCH(QByteArray, validator);
-    QFETCH(bool, closeInsteadOfReset);
+    QFETCH(ScriptedReply, first);
     QFETCH(ScriptedReply, second);
     QFETCH(QByteArray, ifRange);
-    QFETCH(bool, completes);
+    QFETCH(qint64, resumeAt);
+    QFETCH(QString, message);
     QFETCH(int, begins);
-    const QByteArray body = pattern(4 * 1024 * 1024);
-    QList<QByteArray> fields{"Content-Length: 4194304"};
-    if (!validator.isEmpty())
-        fields << validator;
-    ScriptedReply first(replyHead("200 OK", fields) + body.left(2 * 1024 * 1024));
-    closeInsteadOfReset ? first.close() : first.reset();
+    const QByteArray body = pattern(300000);
     TempFolder dir;
-    const QByteArray old = "old contents";
-    dir.write(QStringLiteral("tavlin.rar"), old);
+    const QByteArray old = "old logo";
+    dir.write(QStringLiteral("logo1024.png"), old);
     ScriptedHttpServer server;
-    server.expect("/2026/tavlin.rar", first);
+    server.expect("/logo1024.png", first);
     if (!second.steps().empty())
-        server.expect("/2026/tavlin.rar", second);
-    HttpClient http(quickSettings());
+        server.expect("/logo1024.png", second);
+    HttpSettings settings = quickSettings();
+    settings.resumePause = 10ms;
+    HttpClient http(settings);
     RecordingWindow window;
     bindTransferProgress(http, window);
 
-    const QString message =
-        runDownload(http, server.url("/2026/tavlin.rar"), dir.file(QStringLiteral("tavlin.rar")));
-
-    QCOMPARE(message, completes ? QString()
-                      : closeInsteadOfReset
-                          ? closedGracefully
-                          : QStringLiteral("Socket Error # 10054\r\nConnection reset by peer."));
-    QCOMPARE(dir.read(QStringLiteral("tavlin.rar")), completes ? body : old);
+    QCOMPARE(failureOf([&] {
+                 DownloadFile(http, server.url("/logo1024.png"),
+                              dir.file(QStringLiteral("logo1024.png")), HttpClient::anySize,
+                              Durability::Installed);
+             }),
+             message);
+    QCOMPARE(dir.read(QStringLiteral("logo1024.png")), message.isEmpty() ? body : old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{"tavlin.rar"});
+             QStringList{"logo1024.png"});
     const auto requests = server.requests();
     QCOMPARE(requests.size(), second.steps().empty() ? 1 : 2);
     if (requests.size() == 2)
         QVERIFY(requests[1].bytes.endsWith("User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n"
-                                           "Range: bytes=2097152-\r\nIf-Range: " +
-                                           ifRange + "\r\n\r\n"));
+                                           "Range: bytes=" +
+                                           QByteArray::number(resumeAt) +
+                                           "-\r\nIf-Range: " + ifRange + "\r\n\r\n"));
     QCOMPARE(window.filtered(QStringLiteral("progress-max")).size(), begins);
     const QStringList texts = window.filtered(QStringLiteral("progress-text"));
     QCOMPARE(texts.count(QStringLiteral("progress-text % 100")), 1);
-    if (completes)
+    if (message.isEmpty())
         QCOMPARE(texts.mid(texts.size() - 2),
-                 (QStringList{"progress-text % 4194304", "progress-text % 100"}));
+                 (QStringList{"progress-text % 300000", "progress-text % 100"}));
+}
+
+// The same package cut five times, at different points and in different ways: each try goes on
+// where the last broke, and the bar with it.
+void TestHttpClient::resumedAgainAndAgain() {
+    const QByteArray body = pattern(1000000);
+    const QList<qsizetype> cuts{70000, 200003, 410000, 655360, 900001, 1000000};
+    const QByteArray etag = "ETag: \"paket-7\"";
+    ScriptedHttpServer server;
+    server.expect(
+        "/2026/tavlin.rar",
+        ScriptedReply(lengthReply(body, "200 OK", {etag}).chopped(body.size() - cuts[0])).reset());
+    for (qsizetype i = 0; i + 1 < cuts.size(); ++i) {
+        const QByteArray range = QByteArray::number(cuts[i]) + "-999999/1000000";
+        ScriptedReply reply(replyHead("206 Partial Content",
+                                      {"Content-Length: " + QByteArray::number(1000000 - cuts[i]),
+                                       "Content-Range: bytes " + range, etag}) +
+                            body.mid(cuts[i], cuts[i + 1] - cuts[i]));
+        const int kind = int(i % 3);
+        if (i + 2 < cuts.size())
+            kind == 0 ? reply.close() : kind == 1 ? reply.stall() : reply.reset();
+        server.expect("/2026/tavlin.rar", reply);
+    }
+    TempFolder dir;
+    HttpSettings settings = quickSettings();
+    settings.resumePause = 10ms;
+    HttpClient http(settings);
+    RecordingWindow window;
+    bindTransferProgress(http, window);
+
+    QCOMPARE(
+        runDownload(http, server.url("/2026/tavlin.rar"), dir.file(QStringLiteral("tavlin.rar"))),
+        QString());
+
+    QCOMPARE(dir.read(QStringLiteral("tavlin.rar")), body);
+    const auto requests = server.requests();
+    QCOMPARE(requests.size(), 6);
+    QVERIFY(!requests[0].bytes.contains("Range:"));
+    for (qsizetype i = 1; i < requests.size(); ++i) {
+        QVERIFY(requests[i].bytes.endsWith("Range: bytes=" + QByteArray::number(cuts[i - 1]) +
+                                           "-\r\nIf-Range: \"paket-7\"\r\n\r\n"));
+        QCOMPARE(requests[i].connection, int(i + 1));
+    }
+    QCOMPARE(window.filtered(QStringLiteral("progress-max")).size(), 1);
+    qint64 shown = -1;
+    for (const QString& text : window.filtered(QStringLiteral("progress-text % ")).mid(0)) {
+        const qint64 count = text.mid(QStringLiteral("progress-text % ").size()).toLongLong();
+        if (text != QStringLiteral("progress-text % 100") || shown < 100) {
+            QVERIFY2(count >= shown, qPrintable(text));
+            shown = count;
+        }
+    }
+    QCOMPARE(window.progressText, QStringLiteral("% 100"));
+    QCOMPARE(shown, qint64(1000000));
+}
+
+// Tries that bring nothing: after the third the download fails with the last one's failure.
+void TestHttpClient::resumeGivesUpWithoutProgress() {
+    const QByteArray body = pattern(200000);
+    const QByteArray etag = "ETag: \"v1\"";
+    ScriptedHttpServer server;
+    server.expect(
+        "/2026/dll.rar",
+        ScriptedReply(replyHead("200 OK", {"Content-Length: 200000", etag}) + body.left(50000))
+            .reset());
+    server.expect("/2026/dll.rar", ScriptedReply().reset());
+    server.expect("/2026/dll.rar",
+                  ScriptedReply(replyHead("206 Partial Content",
+                                          {"Content-Length: 150000",
+                                           "Content-Range: bytes 50000-199999/200000", etag}))
+                      .close());
+    server.expect("/2026/dll.rar", ScriptedReply().stall());
+    TempFolder dir;
+    HttpSettings settings = quickSettings();
+    settings.resumePause = 10ms;
+    HttpClient http(settings);
+
+    QCOMPARE(runDownload(http, server.url("/2026/dll.rar"), dir.file(QStringLiteral("dll.rar"))),
+             QStringLiteral("Socket Error # 10060\r\nConnection timed out."));
+    QVERIFY(!dir.exists(QStringLiteral("dll.rar")));
+    QCOMPARE(server.requests().size(), 4);
+}
+
+// A line that breaks after a trickle each time is as slow as one that trickles: the pauses
+// count for the pace, and the low-speed limit ends the tries.
+void TestHttpClient::resumeKeepsThePace() {
+    const QByteArray body = pattern(200000);
+    const QByteArray etag = "ETag: \"v1\"";
+    ScriptedHttpServer server;
+    server.expect(
+        "/2026/dll.rar",
+        ScriptedReply(replyHead("200 OK", {"Content-Length: 200000", etag}) + body.left(3000))
+            .reset());
+    server.expect("/2026/dll.rar",
+                  ScriptedReply(replyHead("206 Partial Content",
+                                          {"Content-Length: 197000",
+                                           "Content-Range: bytes 3000-199999/200000", etag}) +
+                                body.mid(3000, 100))
+                      .reset());
+    TempFolder dir;
+    HttpSettings settings = quickSettings();
+    settings.lowSpeedBytes = 4096;
+    settings.lowSpeedTime = 1s;
+    settings.resumePause = 400ms;
+    HttpClient http(settings);
+    const QString url = server.url("/2026/dll.rar");
+
+    QCOMPARE(runDownload(http, url, dir.file(QStringLiteral("dll.rar"))),
+             QStringLiteral("The transfer of \"%1\" is too slow: fewer than 4096 bytes arrived in "
+                            "1 s")
+                 .arg(url));
+    QCOMPARE(server.requests().size(), 2);
 }
 
 void TestHttpClient::bodyLargerThanAddressSpaceCap() {

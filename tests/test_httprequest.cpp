@@ -20,6 +20,8 @@ class TestHttpRequest : public QObject {
     void urlErrors();
     void requestBytes_data();
     void requestBytes();
+    void connectBytes_data();
+    void connectBytes();
     void exactRequestBytes();
 };
 
@@ -121,29 +123,65 @@ void TestHttpRequest::urlErrors() {
 void TestHttpRequest::requestBytes_data() {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QByteArray>("cookies");
+    QTest::addColumn<bool>("throughProxy");
+    QTest::addColumn<QByteArray>("proxyAuthorization");
     QTest::addColumn<QByteArray>("bytes");
     const QByteArray rest =
         "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n"
         "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
     QTest::newRow("port 80, no cookies")
-        << "http://update.example/2026/tavlin.rar" << QByteArray()
+        << "http://update.example/2026/tavlin.rar" << QByteArray() << false << QByteArray()
         << "GET /2026/tavlin.rar HTTP/1.1\r\nHost: update.example\r\n" + rest + "\r\n";
     QTest::newRow("https, port 443")
-        << "https://update.example/2026/tavlin.rar" << QByteArray()
+        << "https://update.example/2026/tavlin.rar" << QByteArray() << false << QByteArray()
         << "GET /2026/tavlin.rar HTTP/1.1\r\nHost: update.example\r\n" + rest + "\r\n";
     QTest::newRow("https, port 8443")
-        << "https://127.0.0.1:8443/logo1024.png" << QByteArray()
+        << "https://127.0.0.1:8443/logo1024.png" << QByteArray() << false << QByteArray()
         << "GET /logo1024.png HTTP/1.1\r\nHost: 127.0.0.1:8443\r\n" + rest + "\r\n";
-    QTest::newRow("cookies last") << "http://h:8080/logo1024.png" << QByteArray("a=1; b=2")
+    QTest::newRow("cookies last") << "http://h:8080/logo1024.png" << QByteArray("a=1; b=2") << false
+                                  << QByteArray()
                                   << "GET /logo1024.png HTTP/1.1\r\nHost: h:8080\r\n" + rest +
                                          "Cookie: a=1; b=2\r\n\r\n";
+    QTest::newRow("through a proxy: the whole URL, the same fields")
+        << "http://update.example/2026/dll.rar?v=2" << QByteArray() << true << QByteArray()
+        << "GET http://update.example/2026/dll.rar?v=2 HTTP/1.1\r\nHost: update.example\r\n" +
+               rest + "\r\n";
+    QTest::newRow("through a proxy, other port, IPv6, credentials before cookies")
+        << "http://[::1]:8080/a" << QByteArray("a=1") << true << QByteArray("Basic dTpw")
+        << "GET http://[::1]:8080/a HTTP/1.1\r\nHost: [::1]:8080\r\n" + rest +
+               "Proxy-Authorization: Basic dTpw\r\nCookie: a=1\r\n\r\n";
 }
 
 void TestHttpRequest::requestBytes() {
     QFETCH(QString, url);
     QFETCH(QByteArray, cookies);
+    QFETCH(bool, throughProxy);
+    QFETCH(QByteArray, proxyAuthorization);
     QFETCH(QByteArray, bytes);
-    QCOMPARE(httpRequestBytes(parseHttpUrl(url), cookies), bytes);
+    QCOMPARE(httpRequestBytes(parseHttpUrl(url),
+                              {cookies, std::nullopt, throughProxy, proxyAuthorization}),
+             bytes);
+}
+
+void TestHttpRequest::connectBytes_data() {
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QByteArray>("proxyAuthorization");
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray agent = "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
+    QTest::newRow("port 443 named")
+        << "https://update.example/2026/tavlin.rar" << QByteArray()
+        << "CONNECT update.example:443 HTTP/1.1\r\nHost: update.example:443\r\n" + agent + "\r\n";
+    QTest::newRow("IPv6, with credentials")
+        << "https://[::1]:8443/x" << QByteArray("Basic dTpw")
+        << "CONNECT [::1]:8443 HTTP/1.1\r\nHost: [::1]:8443\r\n" + agent +
+               "Proxy-Authorization: Basic dTpw\r\n\r\n";
+}
+
+void TestHttpRequest::connectBytes() {
+    QFETCH(QString, url);
+    QFETCH(QByteArray, proxyAuthorization);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(connectRequestBytes(parseHttpUrl(url), proxyAuthorization), bytes);
 }
 
 void TestHttpRequest::exactRequestBytes() {

@@ -8,8 +8,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,8 @@ class TestKillTask : public QObject {
     void endsEveryCopy();
     void matchesByName_data();
     void matchesByName();
+    void onlyCopiesInTheFolder();
+    void anotherUsersProcessIsUnreachable();
 };
 
 void TestKillTask::endsEveryCopy() {
@@ -143,6 +147,48 @@ void TestKillTask::matchesByName() {
         QVERIFY(child.killed());
     else
         QVERIFY(child.running());
+}
+
+// An installation terminates the copies that run its own program file, and no other.
+void TestKillTask::onlyCopiesInTheFolder() {
+    TempFolder here;
+    TempFolder elsewhere;
+    const QString name = unique(QStringLiteral("tavlin%1.exe"));
+    Child inside(installSleep(here, name));
+    Child outside(installSleep(elsewhere, name));
+    QVERIFY(inside.started() && outside.started());
+
+    update::RunningCopies copies = update::findRunningCopies(name, here.path());
+
+    QCOMPARE(copies.processes.size(), std::size_t{1});
+    QCOMPARE(copies.unreachable, QStringList());
+    QVERIFY(!update::terminateAll(std::move(copies.processes)));
+    QVERIFY(inside.killed());
+    QVERIFY(outside.running());
+}
+
+// A process of another user, which this one may not end and whose program file it may not
+// read, might run from the folder: it is reported, not passed over. The first process of the
+// system stands for one.
+void TestKillTask::anotherUsersProcessIsUnreachable() {
+    struct stat first {};
+    if (::geteuid() == 0)
+        QSKIP("root may read and end any process");
+    if (::stat("/proc/1", &first) != 0 || first.st_uid == ::geteuid())
+        QSKIP("the first process belongs to this user");
+    QString name;
+    for (const platform::ProcessEntry& p : platform::listProcesses())
+        if (p.id == 1)
+            name = p.image.mid(p.image.lastIndexOf(u'/') + 1);
+    QVERIFY(!name.isEmpty());
+    TempFolder folder;
+
+    const update::RunningCopies copies = update::findRunningCopies(name, folder.path());
+
+    QVERIFY(copies.processes.empty());
+    QVERIFY2(std::any_of(copies.unreachable.begin(), copies.unreachable.end(),
+                         [](const QString& u) { return u.startsWith("process 1: "); }),
+             qPrintable(copies.unreachable.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestKillTask)

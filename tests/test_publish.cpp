@@ -11,8 +11,14 @@
 #include "verify/releasetokens.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTest>
+
+#include <map>
+#ifndef _WIN32
+#include <csignal>
+#endif
 
 namespace {
 
@@ -61,6 +67,14 @@ QStringList filesBelow(const QString& folder) {
     return found;
 }
 
+// Every file below folder with its bytes.
+std::map<QString, QByteArray> contentsBelow(const TempFolder& folder) {
+    std::map<QString, QByteArray> out;
+    for (const QString& f : filesBelow(folder.path()))
+        out[f] = folder.read(f);
+    return out;
+}
+
 QString trustedComment(const QString& signatureFile) {
     QFile f(signatureFile);
     if (!f.open(QIODevice::ReadOnly))
@@ -82,6 +96,8 @@ class TestPublish : public QObject {
     void incompleteRelease();
     void releaseMustRise_data();
     void releaseMustRise();
+    void failedPlacingPutsBack();
+    void interruptionLeavesNoSignedPackages();
     void badArguments_data();
     void badArguments();
     void otherPublicKeyFailsTheCheck();
@@ -114,12 +130,13 @@ void TestPublish::roundTrip() {
     QVERIFY(r.out.contains("2026/report.rar"));
 
     const QStringList packages{"tavlin.rar", "mobil.rar", "report.rar", "yazdir.rar", "dll.rar"};
-    QStringList expected{"logo1024.png"};
+    QStringList expected{"logo1024.png", "2026/release"};
     for (const QString& p : packages)
         expected << "2026/" + p << "2026/" + p + ".minisig";
     expected.sort();
     QCOMPARE(filesBelow(out.path()), expected);
     QCOMPARE(out.read("logo1024.png"), in.read("logo1024.png"));
+    QCOMPARE(out.read("2026/release"), QByteArray("2026121701\n"));
     for (const QString& p : packages) {
         const QString path = out.file("2026/" + p);
         QCOMPARE(trustedComment(path + ".minisig"),
@@ -204,22 +221,35 @@ void TestPublish::incompleteRelease() {
 void TestPublish::releaseMustRise_data() {
     QTest::addColumn<QString>("second");
     QTest::addColumn<bool>("force");
+    QTest::addColumn<bool>("halfPlaced"); // a publish of the second stopped half-way before
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("lower") << "2026121700" << false << 1;
-    QTest::newRow("equal") << "2026121701" << false << 1;
-    QTest::newRow("higher") << "2026121702" << false << 0;
-    QTest::newRow("lower with --force") << "2026121700" << true << 0;
+    QTest::newRow("lower") << "2026121700" << false << false << 1;
+    QTest::newRow("equal") << "2026121701" << false << false << 1;
+    QTest::newRow("higher") << "2026121702" << false << false << 0;
+    QTest::newRow("lower with --force") << "2026121700" << true << false << 0;
+    QTest::newRow("higher, after its publish stopped half-way")
+        << "2026121702" << false << true << 0;
 }
 
 void TestPublish::releaseMustRise() {
     QFETCH(QString, second);
     QFETCH(bool, force);
+    QFETCH(bool, halfPlaced);
     QFETCH(int, exitCode);
     TempFolder in, out;
     writeRelease(in);
     const QStringList common{"-s", keys_.file("publisher.key"), in.path(), out.path()};
     QCOMPARE(publish(QStringList{"--release", "2026121701"} + common).exitCode, 0);
     in.write("tavlin.exe", "the next tavlin.exe");
+    if (halfPlaced) { // as a publish killed while it put the packages in place leaves them
+        TempFolder next;
+        QCOMPARE(publish({"--release", second, "-s", keys_.file("publisher.key"), in.path(),
+                          next.path()})
+                     .exitCode,
+                 0);
+        for (const char* f : {"2026/tavlin.rar", "2026/tavlin.rar.minisig"})
+            out.write(f, next.read(f));
+    }
     const Outcome r = publish(QStringList{"--release", second} +
                               (force ? QStringList{"--force"} : QStringList()) + common);
     QCOMPARE(r.exitCode, exitCode);
@@ -281,6 +311,67 @@ void TestPublish::badArguments() {
     QVERIFY2(r.err.contains(why), qPrintable(r.err));
     QVERIFY2(r.err.contains("usage: tvayarlar-publish --release N"), qPrintable(r.err));
     QCOMPARE(filesBelow(out.path()), QStringList());
+}
+
+// A folder in the way of report.rar stops the placing after two packages of the new release
+// are in place: they are put back, and once the way is clear the same command publishes.
+void TestPublish::failedPlacingPutsBack() {
+    TempFolder in, out;
+    writeRelease(in);
+    const QStringList common{"-s", keys_.file("publisher.key"), in.path(), out.path()};
+    QCOMPARE(publish(QStringList{"--release", "1"} + common).exitCode, 0);
+    QVERIFY(QFile::remove(out.file("2026/report.rar")));
+    out.write("2026/report.rar/in-the-way.txt", "a folder");
+    const std::map<QString, QByteArray> before = contentsBelow(out);
+    in.write("tavlin.exe", "the next tavlin.exe");
+
+    const Outcome failed = publish(QStringList{"--release", "2"} + common);
+    QCOMPARE(failed.exitCode, 1);
+    QVERIFY(contentsBelow(out) == before);
+    QVERIFY2(failed.err.contains(nativePath(out.file("2026/report.rar")) +
+                                 "\" in place: something other than a file is in its way; the "
+                                 "output folder is as it was"),
+             qPrintable(failed.err));
+
+    QVERIFY(QDir(out.file("2026/report.rar")).removeRecursively());
+    const Outcome retried = publish(QStringList{"--release", "2"} + common);
+    QVERIFY2(retried.exitCode == 0, qPrintable(retried.err));
+    QCOMPARE(publishedRelease(out.path()), std::optional<quint64>(2));
+    QCOMPARE(trustedComment(out.file("2026/dll.rar.minisig")), "file:dll.rar release:2");
+}
+
+// Ctrl-C once the first package is signed: the publish stops, the staging folder with the
+// signed packages goes, and nothing reaches the server's root.
+void TestPublish::interruptionLeavesNoSignedPackages() {
+#ifdef _WIN32
+    QSKIP("a console's Ctrl-C cannot be sent to a program under wine");
+#else
+    TempFolder in, out;
+    writeRelease(in);
+    in.write("tavlin.exe", QByteArray(32 << 20, 'T')); // keeps the checks busy for a while
+    QProcess p;
+    p.start(tool, {"--release", "1", "-s", keys_.file("publisher.key"), in.path(), out.path()});
+    QVERIFY(p.waitForStarted());
+    const auto signedInStaging = [&] {
+        for (const QString& f : filesBelow(out.path()))
+            if (f.endsWith("/tavlin.rar.minisig"))
+                return true;
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!signedInStaging() && p.state() == QProcess::Running && waited.elapsed() < 120000)
+        QTest::qWait(1);
+    QVERIFY(signedInStaging());
+    QCOMPARE(::kill(pid_t(p.processId()), SIGINT), 0);
+    QVERIFY(p.waitForFinished(120000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 128 + SIGINT);
+    QVERIFY(
+        QString::fromUtf8(p.readAllStandardError()).contains("Interrupted; nothing was published"));
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+#endif
 }
 
 // Checked with a public key that is not the signing key's pair: the check refuses, and the

@@ -1,8 +1,11 @@
 // Whole installation runs against a real HTTP server serving a signed update set, with real
 // running programs to terminate and real files to install.
 
+#include "app/startup.h"
 #include "config/installstate.h"
 #include "platform/fileinfo.h"
+#include "platform/renameretry.h"
+#include "platform/replacementfile.h"
 #include "platform/syserror.h"
 #include "support/files.h"
 #include "support/scriptedhttpserver.h"
@@ -10,6 +13,7 @@
 #include "support/testhelpers.h"
 #include "support/wholerun.h"
 #include "update/packages.h"
+#include "update/swapjournal.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -19,9 +23,12 @@
 
 #include <cerrno>
 #include <functional>
+#include <set>
 
 #ifdef _WIN32
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -32,12 +39,29 @@ QStringList operator+(const QStringList& a, const char* b) {
     return a + QStringList{QString::fromUtf8(b)};
 }
 
-const QStringList tavlinTexts{"Tavlin İndiriliyor..", "Tavlin Kopyalanıyor"};
-const QStringList mobilTexts{"Mobil ve Yedekleme Indiriliyor..", "Mobil ve Yedekleme Kopyalanıyor"};
-const QStringList reportTexts{"Raporlar İndiliyor..", "Raporlar Kopyalanıyor"};
-const QStringList yazdirTexts{"Yazdırma İndiriliyor..", "Yazdırma Kopyalanıyor"};
-const QStringList dllTexts{"DLL dosyaları İndiriliyor..", "DLL ler Kopyalanıyor"};
 const char* const done = "İndirmeler Tamamlandı";
+
+// How far a run got: its status texts are each package's download text while it fetches,
+// then each package's "… Kopyalanıyor" text in the swap, then the completion text.
+enum class Reached { fetching, swapping, complete };
+
+QStringList statusesFor(const QStringList& packageNames, Reached reached) {
+    const std::map<QString, std::pair<const char*, const char*>> texts{
+        {packages::tavlin, {"Tavlin İndiriliyor..", "Tavlin Kopyalanıyor"}},
+        {packages::mobil, {"Mobil ve Yedekleme Indiriliyor..", "Mobil ve Yedekleme Kopyalanıyor"}},
+        {packages::report, {"Raporlar İndiliyor..", "Raporlar Kopyalanıyor"}},
+        {packages::yazdir, {"Yazdırma İndiriliyor..", "Yazdırma Kopyalanıyor"}},
+        {packages::dll, {"DLL dosyaları İndiriliyor..", "DLL ler Kopyalanıyor"}}};
+    QStringList out;
+    for (const QString& p : packageNames)
+        out << QString::fromUtf8(texts.at(p).first);
+    if (reached != Reached::fetching)
+        for (const QString& p : packageNames)
+            out << QString::fromUtf8(texts.at(p).second);
+    if (reached == Reached::complete)
+        out << QString::fromUtf8(done);
+    return out;
+}
 
 // The requests of a run: the logo, then each package followed by its signature.
 QStringList requestsFor(const QStringList& packageNames, const QString& lastWithoutSignature = {}) {
@@ -48,6 +72,10 @@ QStringList requestsFor(const QStringList& packageNames, const QString& lastWith
         out << QLatin1String("/2026/") + lastWithoutSignature;
     return out;
 }
+
+const QStringList allPackages{packages::tavlin, packages::mobil, packages::report, packages::yazdir,
+                              packages::dll};
+const QStringList clientPackages{packages::tavlin, packages::report, packages::dll};
 
 const QStringList logoFile{QLatin1String(packages::logo)};
 const QStringList tavlinFiles{tavlin};
@@ -81,25 +109,30 @@ struct Scenario {
     std::function<void(RunFixture&, const MinisignKey&)> arrange; // what differs
     QStringList statuses;
     QStringList requests;
-    QStringList killed;    // the programs terminated, in programNames() order
+    QStringList killed;    // the shop's running programs that the run ends, in programNames() order
     QStringList installed; // shop files that hold their new version afterwards
     // How the message starts, empty when the run completes. "@SHOP@" stands for the shop as
     // the test names it, "@HERE@" for the shop and a separator as the program names it, "@SEP@"
-    // for the separator that the program puts after the update folder.
+    // for the system's separator, "@NATIVESHOP@" for the shop as the program names it.
     QString failure;
     std::function<void(RunFixture&)> check = {}; // what only this row shows
     QStringList removed = {};                    // shop files that the run removes
     bool unprivilegedOnly = false;               // root would write where the row forbids it
     bool needsLinks = false;                     // the row makes symbolic links
+    bool committed = false;    // the release is installed although the run reports a failure
+    bool asideMayStay = false; // an old version set aside may still be there, held by another
+    bool needsPrivateProcess = false; // a process of this user's whose program file it cannot read
 };
 
 const QString client = QStringLiteral("192.168.1.5");
 
-// The system's reason when a file is to be renamed over a folder.
+// The system's reasons that rows expect.
 #ifdef _WIN32
-const QString folderInTheWay = platform::SysError(ERROR_ACCESS_DENIED).text();
+const QString accessDenied = platform::SysError(ERROR_ACCESS_DENIED).text();
+const platform::SysError diskFull(ERROR_DISK_FULL);
 #else
-const QString folderInTheWay = platform::SysError(EISDIR).text();
+const QString accessDenied = platform::SysError(EACCES).text();
+const platform::SysError diskFull(ENOSPC);
 #endif
 
 std::vector<Scenario> scenarioTable();
@@ -138,11 +171,15 @@ QStringList statusTexts(const RecordingWindow& window) {
     return out;
 }
 
+// Files that differ, with names of ours (a temporary file, an old version set aside) left out
+// when ignoringOurs.
 QStringList differences(const std::map<QString, QByteArray>& actual,
-                        const std::map<QString, QByteArray>& expected) {
+                        const std::map<QString, QByteArray>& expected, bool ignoringOurs = false) {
     QStringList out;
     for (const auto& [name, bytes] : actual)
-        if (!expected.count(name) || expected.at(name) != bytes)
+        if ((!expected.count(name) || expected.at(name) != bytes) &&
+            !(ignoringOurs &&
+              platform::ReplacementFile::isTemporaryName(QFileInfo(name).fileName())))
             out << name;
     for (const auto& [name, bytes] : expected)
         if (!actual.count(name))
@@ -150,12 +187,14 @@ QStringList differences(const std::map<QString, QByteArray>& actual,
     return out;
 }
 
-// The original copies of the shop's programs that were started.
-std::map<QString, qint64> originalPids(const RunFixture& f) {
+// The copies of the shop's programs that run now, by name: the originals, and those that runs
+// started.
+std::map<QString, qint64> runningPrograms(const RunFixture& f) {
     std::map<QString, qint64> pids;
     for (const QString& name : programNames())
-        if (f.shop.originalPid(name) != 0)
-            pids[name] = f.shop.originalPid(name);
+        for (qint64 pid : QList<qint64>{f.shop.originalPid(name)} + f.shop.startedPids(name))
+            if (processAlive(pid))
+                pids[name] = pid;
     return pids;
 }
 
@@ -168,20 +207,29 @@ QStringList ended(const std::map<QString, qint64>& pids) {
     return out;
 }
 
-void checkPrograms(RunFixture& f, const Scenario& s) {
-    for (const QString& name : programNames())
-        if (f.shop.originalPid(name) != 0)
-            QVERIFY2(processAlive(f.shop.originalPid(name)) == !s.killed.contains(name),
-                     qPrintable(name));
-    // A terminated Tavlin program runs again, whatever the outcome; nothing else is started.
-    const bool restarted = s.killed.contains(tavlin);
+// A Tavlin program that the run terminated runs again, whatever the outcome, and one that did
+// not run is started by a complete run; never a second copy beside a running one.
+void checkTavlin(RunFixture& f, const Scenario& s, bool ranBefore) {
+    const bool complete = s.failure.isEmpty() || s.committed;
+    const bool started = s.killed.contains(tavlin) || (!ranBefore && complete);
     QCOMPARE(f.host.started,
-             restarted ? QStringList{nativePath(f.shop.dir.file(tavlin))} : QStringList());
-    if (restarted) {
-        QTRY_VERIFY(!f.shop.startedPids(tavlin).isEmpty() &&
-                    f.shop.startedPids(tavlin).last() != f.shop.originalPid(tavlin));
-        QVERIFY(processAlive(f.shop.startedPids(tavlin).last()));
-    }
+             started ? QStringList{nativePath(f.shop.dir.file(tavlin))} : QStringList());
+    if (f.host.failStarts)
+        return;
+    if (started)
+        QTRY_VERIFY(runningPrograms(f).count(tavlin) != 0 &&
+                    runningPrograms(f).at(tavlin) != f.shop.originalPid(tavlin));
+    std::set<qint64> copies;
+    for (qint64 pid : QList<qint64>{f.shop.originalPid(tavlin)} + f.shop.startedPids(tavlin))
+        if (processAlive(pid))
+            copies.insert(pid);
+    QCOMPARE(copies.size(), std::size_t{1});
+}
+
+// No program is terminated before every package has been fetched and checked.
+void checkTerminationsLast(const RunFixture& f) {
+    for (const RecordingEvents::Termination& t : f.events.terminations)
+        QVERIFY2(t.requestsBefore == f.server.requests().size(), qPrintable(t.program));
 }
 
 } // namespace
@@ -193,11 +241,19 @@ void TestUpdateRun::scenarios() {
         QSKIP(whyModesCannotDeny("root writes into a read-only folder"));
     if (s.needsLinks && !symLinksAvailable())
         QSKIP(noSymLinks);
+#ifdef _WIN32
+    if (s.needsPrivateProcess)
+        QSKIP("a process that a user cannot inspect is another user's, which a test cannot start");
+#else
+    if (s.needsPrivateProcess && ::geteuid() == 0)
+        QSKIP("root reads the program file of every process");
+#endif
     RunFixture f(key_, s.withYazdir, s.serverHost);
     if (s.arrange)
         s.arrange(f, key_);
     if (QTest::currentTestFailed())
         return;
+    const std::map<QString, qint64> running = runningPrograms(f);
     std::map<QString, QByteArray> expected = f.shop.files();
     for (const QString& file : s.installed)
         expected[file] = newContent(file);
@@ -209,19 +265,22 @@ void TestUpdateRun::scenarios() {
     QString expectedFailure = s.failure;
     expectedFailure.replace(QStringLiteral("@SHOP@"), f.shop.dir.path())
         .replace(QStringLiteral("@HERE@"), nativePath(f.shop.dir.path()) + platform::sep())
+        .replace(QStringLiteral("@NATIVESHOP@"), nativePath(f.shop.dir.path()))
         .replace(QStringLiteral("@SEP@"), platform::sep());
     QVERIFY2(s.failure.isEmpty() ? failure.isEmpty() : failure.startsWith(expectedFailure),
              qPrintable(failure));
     QCOMPARE(statusTexts(f.window), s.statuses);
     QCOMPARE(f.server.requests(), s.requests);
-    QCOMPARE(ended(originalPids(f)), s.killed);
-    QCOMPARE(differences(f.shop.files(), expected), QStringList());
-    checkPrograms(f, s);
-    QCOMPARE(f.window.isButtonEnabled(ToolButton::Button4), s.failure.isEmpty());
+    QCOMPARE(ended(running), s.killed);
+    checkTerminationsLast(f);
+    QCOMPARE(differences(f.shop.files(), expected, s.asideMayStay), QStringList());
+    checkTavlin(f, s, running.count(tavlin) != 0);
+    const bool complete = s.failure.isEmpty() || s.committed;
+    QCOMPARE(f.window.isButtonEnabled(ToolButton::Button4), complete);
     QCOMPARE(f.window.messageBoxes, QStringList());
     // Only a complete run records its release.
     QCOMPARE(readInstalledRelease(f.context.statePath),
-             s.failure.isEmpty() ? std::optional<quint64>(wholeRunRelease) : std::nullopt);
+             complete ? std::optional<quint64>(wholeRunRelease) : std::nullopt);
     if (s.check)
         s.check(f);
 }
@@ -237,9 +296,8 @@ void TestUpdateRun::secondRunInSameWindow() {
     QCOMPARE(f.shop.dir.read("logo1024.png"), QByteArray("logo-2"));
     QVERIFY(f.window.isButtonEnabled(ToolButton::Button4));
     QCOMPARE(f.window.status, QStringLiteral("İndirmeler Tamamlandı"));
-    QCOMPARE(f.host.started.size(), 2);
+    QCOMPARE(f.host.started.size(), 1); // the second run found it running
 }
-
 // A current folder that the system cannot tell (here: removed while it is current) must not
 // turn every path of the run into one below the root.
 void TestUpdateRun::unreadableCurrentFolderFailsTheRun() {
@@ -251,6 +309,7 @@ void TestUpdateRun::unreadableCurrentFolderFailsTheRun() {
     QDir().mkpath(parent.file(QStringLiteral("gone")));
     CurrentFolder inside(parent.file(QStringLiteral("gone")));
     QVERIFY(QDir().rmdir(parent.file(QStringLiteral("gone"))));
+    const std::map<QString, qint64> running = runningPrograms(f);
 
     const QString failure = f.run();
 
@@ -258,7 +317,7 @@ void TestUpdateRun::unreadableCurrentFolderFailsTheRun() {
                                                "installation folder, cannot be read: ")),
              qPrintable(failure));
     QCOMPARE(f.server.requests(), QStringList());
-    QCOMPARE(ended(originalPids(f)), QStringList());
+    QCOMPARE(ended(running), QStringList());
     QVERIFY(f.host.started.isEmpty());
 }
 
@@ -270,9 +329,8 @@ void TestUpdateRun::olderReleaseRefused() {
     writeUpdateSet(f.www, key_, wholeRunRelease - 1);
     const std::map<QString, QByteArray> before = f.shop.files();
     const qsizetype startedBefore = f.host.started.size();
-    std::map<QString, qint64> running = originalPids(f);
     QTRY_COMPARE(f.shop.startedPids(tavlin).size(), 2); // the first run started it again
-    running[tavlin] = f.shop.startedPids(tavlin).last();
+    const std::map<QString, qint64> running = runningPrograms(f);
 
     const QString failure = f.run();
 
@@ -290,11 +348,12 @@ void TestUpdateRun::unreadableStateRefusesBeforeAnything() {
     RunFixture f(key_, false, client);
     f.programFolder.write(QStringLiteral("tvayarlar-state.toml"),
                           "[installed]\nrelease = \"2026\"\n");
+    const std::map<QString, qint64> running = runningPrograms(f);
     const QString failure = f.run();
     QVERIFY2(failure.contains(f.context.statePath) && failure.contains(QStringLiteral("line 2")),
              qPrintable(failure));
     QCOMPARE(f.server.requests(), QStringList());
-    QCOMPARE(ended(originalPids(f)), QStringList());
+    QCOMPARE(ended(running), QStringList());
     QVERIFY(processAlive(f.shop.originalPid(tavlin)));
 }
 
@@ -354,35 +413,55 @@ void TestUpdateRun::wholeRunOverHttps() {
 
 namespace {
 
-// The shop folder is read-only from the moment stage 1 starts installing.
-void lockShopWhileTavlinInstalls(RunFixture& f, const MinisignKey&) {
+// The shop folder turns read-only while the last package is fetched: no new file can be
+// written beside the installed ones.
+void lockShopBeforePreparing(RunFixture& f, const MinisignKey&) {
     f.window.onProcessMessages = [&f](int) {
-        if (f.window.status == QStringLiteral("Tavlin Kopyalanıyor"))
+        if (f.window.status == QStringLiteral("DLL dosyaları İndiriliyor.."))
             QFile::setPermissions(f.shop.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     };
 }
 
-// What a run killed half-way through a copy or an extraction leaves, and names that only
-// resemble it.
-const QStringList ourLeftovers{".tvcopy-aB3xY9", ".tvcopy-000zZ9",
+void unlockShop(RunFixture& f) {
+    QFile::setPermissions(f.shop.dir.path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// What a run killed half-way through a copy, an extraction or a swap leaves, and names that
+// only resemble it; and, where the system makes them, links: one with a name of ours, and one
+// in report/ to a folder outside the shop that holds a name of ours.
+const QStringList ourLeftovers{".tvcopy-aB3xY9", ".tvcopy-000zZ9", "report/satis/.tvcopy-Sub123",
                                "report/.tvayarlar-extract-1x9zk2/0",
                                "report/.tvayarlar-extract-1x9zk2/17"};
-const QStringList notOurs{".tvcopy-aB3xY",
-                          ".tvcopy-aB3xY9z",
-                          ".tvcopy-aB3x-9",
-                          "notes.txt.AbCdEf",
-                          "tvayarlar.ini.AbCdEf",
-                          "tvayarlar.ini.bak",
-                          ".tvayarlar-extract-",
-                          ".tvayarlar-extract-1X9ZK2",
-                          "report/.tvayarlar-extract-k2/own.fr3",
-                          "report/.tvayarlar-extract-k2/3"};
+// Names that end in a line feed, which Linux allows and Windows does not.
+#ifdef _WIN32
+const QStringList lineFeedNames;
+#else
+const QStringList lineFeedNames{".tvcopy-aB3xY9\n", "report/.tvayarlar-extract-1x9zk3\n/0",
+                                "report/.tvayarlar-extract-lf/0\n"};
+#endif
+const QStringList notOurs = QStringList{".tvcopy-aB3xY",
+                                        ".tvcopy-aB3xY9z",
+                                        ".tvcopy-aB3x-9",
+                                        "report/satis/.tvcopy-Sub12",
+                                        "notes.txt.AbCdEf",
+                                        "tvayarlar.ini.AbCdEf",
+                                        "tvayarlar.ini.bak",
+                                        ".tvayarlar-extract-",
+                                        ".tvayarlar-extract-1X9ZK2",
+                                        "report/.tvayarlar-extract-k2/own.fr3",
+                                        "report/.tvayarlar-extract-k2/3"} +
+                            lineFeedNames;
 
 void plantLeftovers(RunFixture& f, const MinisignKey&) {
     for (const QString& name : ourLeftovers + notOurs)
         f.shop.dir.write(name, "left over");
+    if (!symLinksAvailable())
+        return;
     makeLink(f.shop.dir.file(QStringLiteral("report/kendi.fr3")),
              f.shop.dir.file(QStringLiteral(".tvcopy-LinkIt")));
+    f.www.write(QStringLiteral("outside/.tvcopy-Out123"), "not the shop's");
+    makeLink(f.www.file(QStringLiteral("outside")), f.shop.dir.file(QStringLiteral("report/out")));
 }
 
 void checkLeftovers(RunFixture& f) {
@@ -391,7 +470,26 @@ void checkLeftovers(RunFixture& f) {
     QVERIFY(!f.shop.dir.exists(QStringLiteral("report/.tvayarlar-extract-1x9zk2")));
     for (const QString& name : notOurs)
         QCOMPARE(f.shop.dir.read(name), QByteArray("left over"));
+    if (!symLinksAvailable())
+        return;
     QVERIFY(QFileInfo(f.shop.dir.file(QStringLiteral(".tvcopy-LinkIt"))).isSymLink());
+    QVERIFY(f.www.exists(QStringLiteral("outside/.tvcopy-Out123")));
+}
+
+// The report folder is a link to a folder elsewhere, which holds names of our leftovers' forms.
+const QStringList leftoverForms{".tvcopy-aB3xY9", ".tvayarlar-extract-1x9zk2/0"};
+
+void reportIsLinkOutside(RunFixture& f, const MinisignKey&) {
+    QVERIFY(QDir().rename(f.shop.dir.file(QStringLiteral("report")),
+                          f.www.file(QStringLiteral("outside"))));
+    for (const QString& name : leftoverForms)
+        f.www.write("outside/" + name, "not ours");
+    makeLink(f.www.file(QStringLiteral("outside")), f.shop.dir.file(QStringLiteral("report")));
+}
+
+void checkOutsideLeftoversKept(RunFixture& f) {
+    for (const QString& name : leftoverForms)
+        QCOMPARE(f.www.read("outside/" + name), QByteArray("not ours"));
 }
 
 void updateIsLinkOutside(RunFixture& f, const MinisignKey&) {
@@ -437,10 +535,17 @@ void trickleLogo(RunFixture& f, const MinisignKey&) {
 
 // An error page that never ends: the run reads a little of it and goes on to fail.
 void endlessErrorForLibraries(RunFixture& f, const MinisignKey&) {
-    const QStringList before = requestsFor({packages::tavlin, packages::report});
-    serveScriptedUpTo(f, before, "/2026/dll.rar",
+    serveScriptedUpTo(f, requestsFor({packages::tavlin, packages::report}), "/2026/dll.rar",
                       ScriptedReply(replyHead("500 Internal Server Error"))
                           .repeat(QByteArray(64 * 1024, 'e'), 64 * 1024));
+}
+
+// The connection ends after a part of dll.rar.
+void librariesCutShort(RunFixture& f, const MinisignKey&) {
+    serveScriptedUpTo(f, requestsFor({packages::tavlin, packages::report}), "/2026/dll.rar",
+                      ScriptedReply(replyHead("200 OK", {"Content-Length: 100000"}))
+                          .send(QByteArray(30000, 'd'))
+                          .close());
 }
 
 QStringList scriptedTargets(const RunFixture& f) {
@@ -450,9 +555,50 @@ QStringList scriptedTargets(const RunFixture& f) {
     return out;
 }
 
-// A real run process, killed while it waits for dll.rar: stage 1 has terminated the Tavlin
-// program and replaced its file, the report templates are in place.
-void killedRunBefore(RunFixture& f, const MinisignKey& key) {
+void checkLibrariesRequestedLast(RunFixture& f) {
+    QCOMPARE(scriptedTargets(f),
+             requestsFor({packages::tavlin, packages::report}) + "/2026/dll.rar");
+}
+
+// The run-once tool in the shop folder, fetching from server; gone with the object.
+class RunProcess {
+  public:
+    RunProcess(const RunFixture& f, const QString& serverUrl, const MinisignKey& key,
+               const QStringList& extra = {}) {
+        process_.setWorkingDirectory(f.shop.dir.path());
+        process_.start(QStringLiteral(TV_RUN_ONCE_TOOL),
+                       QStringList{serverUrl, key.publicKey(), client} + extra);
+    }
+    ~RunProcess() {
+        process_.kill();
+        process_.waitForFinished();
+    }
+    RunProcess(const RunProcess&) = delete;
+    RunProcess& operator=(const RunProcess&) = delete;
+
+    QProcess& operator*() { return process_; }
+    QProcess* operator->() { return &process_; }
+    // Whether it has said so on its error output.
+    bool said(const QByteArray& text) {
+        said_ += process_.readAllStandardError();
+        return said_.contains(text);
+    }
+
+  private:
+    QProcess process_;
+    QByteArray said_;
+};
+
+void killRun(RunProcess& run) {
+    run->kill();
+    QVERIFY(run->waitForFinished());
+    QCOMPARE(run->exitStatus(), QProcess::CrashExit);
+}
+
+// A real run process, killed while it waits for dll.rar: only the logo is new, and no program
+// was terminated.
+void killedWhileFetching(RunFixture& f, const MinisignKey& key) {
+    const std::map<QString, QByteArray> before = f.shop.files();
     ScriptedHttpServer server;
     for (const char* name : {"logo1024.png", "2026/tavlin.rar", "2026/tavlin.rar.minisig",
                              "2026/report.rar", "2026/report.rar.minisig"})
@@ -460,33 +606,165 @@ void killedRunBefore(RunFixture& f, const MinisignKey& key) {
     server.expect(
         "/2026/dll.rar",
         ScriptedReply(replyHead("200 OK", {"Content-Length: 100"})).send("partial").stall());
-    QProcess run;
-    run.setWorkingDirectory(f.shop.dir.path());
-    run.start(QStringLiteral(TV_RUN_ONCE_TOOL), {server.url("/"), key.publicKey(), client});
-    QVERIFY(run.waitForStarted());
+    RunProcess run(f, server.url("/"), key);
     QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() == 6, 60000);
-    run.kill();
-    QVERIFY(run.waitForFinished());
-    QCOMPARE(run.exitStatus(), QProcess::CrashExit);
+    killRun(run);
+    QCOMPARE(differences(f.shop.files(), before), logoFile);
+    QVERIFY(processAlive(f.shop.originalPid(tavlin)));
+}
 
-    // Every installed file is whole: the old or the new version.
-    QCOMPARE(f.shop.dir.read(tavlin), newContent(tavlin));
-    for (const QString& t : templateNames())
-        QCOMPARE(f.shop.dir.read(t), newContent(t));
-    for (const QString& lib : libraryNames())
-        QCOMPARE(f.shop.dir.read(lib), "old " + lib.toLatin1());
-    QVERIFY(!processAlive(f.shop.originalPid(tavlin)));
-    QCOMPARE(f.shop.startedPids(tavlin).size(), 1);
+// A real run process, killed in its swap right before its rename number `rename`, then the
+// program started again: the swap is rolled back before the window opens, and the operator is
+// told so. The client's swap renames tavlin.exe aside (1) and into place (2), then the
+// templates and the libraries, 25 renames in all.
+std::function<void(RunFixture&, const MinisignKey&)> killedInSwap(int rename) {
+    return [rename](RunFixture& f, const MinisignKey& key) {
+        const std::map<QString, QByteArray> before = f.shop.files();
+        const StaticServer server(f.www.path());
+        RunProcess run(f, server.rootUrl(), key,
+                       {QStringLiteral("--stop-before-rename"), QString::number(rename)});
+        QTRY_VERIFY_WITH_TIMEOUT(run.said("stopped before rename"), 60000);
+        killRun(run);
+        QVERIFY(f.shop.dir.exists(QLatin1String(update::journalName)));
+        QVERIFY(!processAlive(f.shop.originalPid(tavlin)));
+        QCOMPARE(f.shop.dir.exists(tavlin), rename != 2);
+        QVERIFY(differences(f.shop.files(), before).size() > 1);
+
+        const QString warning =
+            startUp(f.shop.dir.file(QStringLiteral("tvayarlar"))).warning.shown();
+
+        QVERIFY2(warning.startsWith(QStringLiteral("An update was cut short while it "
+                                                   "replaced the installed files")) &&
+                     warning.contains(QStringLiteral("Every file that it had replaced has "
+                                                     "its previous version again")),
+                 qPrintable(warning));
+        QCOMPARE(differences(f.shop.files(), before), logoFile);
+    };
+}
+
+// Whoever may write the working folder puts a package of unsigned content in the place of
+// tavlin.rar once the run has opened it.
+void swapPackageOnceOpened(RunFixture& f, const MinisignKey&) {
+    const QString unsigned_ = f.www.file(QStringLiteral("unsigned.rar"));
+    rar5::writeArchive(unsigned_.toStdString(), {fileEntry(tavlin, "unsigned tavlin.exe", 0755)});
+    f.events.onPackageOpened = [unsigned_](const QString& path) {
+        if (path.endsWith(QLatin1String(packages::tavlin)))
+            (void)(QFile::remove(path) && QFile::copy(unsigned_, path));
+    };
+}
+
+// What is checked and unpacked is the package that was opened, signed; the other one lies in
+// its place on Linux, while Windows keeps an open package from being removed.
+void checkOpenedPackageInstalled(RunFixture& f) {
+#ifdef _WIN32
+    const QString lying = QStringLiteral("2026/tavlin.rar");
+#else
+    const QString lying = QStringLiteral("unsigned.rar");
+#endif
+    QCOMPARE(f.shop.dir.read(QStringLiteral("update/tavlin.rar")), f.www.read(lying));
+}
+
+// The same release was installed by the run before this one.
+void installedOnceBefore(RunFixture& f, const MinisignKey&) {
+    QCOMPARE(f.run(), QString());
+    QTRY_COMPARE(f.shop.startedPids(tavlin).size(), 2); // the original, and the one it started
+    f.window.events.clear();
+    f.window.setButtonEnabled(ToolButton::Button4, false);
+    f.host.started.clear();
+    f.events.terminations.clear();
+    f.events.renamed.clear();
+}
+
+void checkNothingTerminatedOrRenamed(RunFixture& f) {
+    QVERIFY(f.events.terminations.empty());
+    QCOMPARE(f.events.renamed, QStringList());
+}
+
+// The new version of a template that had an old one cannot be renamed into place.
+void templateCannotBeReplaced(RunFixture& f, const MinisignKey&) {
+    f.events.onRename = [](const QString& target, RunEvents::Rename step) {
+        return target == QStringLiteral("report/satis/fis.fr3") &&
+                       step == RunEvents::Rename::intoPlace
+                   ? diskFull
+                   : platform::SysError();
+    };
+}
+
+// The folders made for the new template are gone again.
+void checkNewFoldersGone(RunFixture& f) {
+    QVERIFY(!f.shop.dir.exists(QStringLiteral("report/z")));
+}
+
+// tavlin.exe is in use for the first three tries to rename it aside.
+void tavlinBusyAWhile(RunFixture& f, const MinisignKey&) {
+    auto refusals = std::make_shared<int>(0);
+    f.events.onRename = [refusals](const QString& target, RunEvents::Rename step) {
+        return target == tavlin && step == RunEvents::Rename::aside && (*refusals)++ < 3
+                   ? platform::fileInUse()
+                   : platform::SysError();
+    };
+}
+
+void checkTavlinTriedFiveTimes(RunFixture& f) {
+    QCOMPARE(f.events.renamed.count(tavlin), 5); // three refused, then aside and into place
+}
+
+// Another program keeps midas.dll open as a program that has loaded it does: shared with
+// readers and with renaming or removing it.
+void holdLibrary(RunFixture& f, const MinisignKey&) {
+    f.holder = std::make_unique<QProcess>();
+    f.holder->start(QStringLiteral(TV_TEST_PROGRAM),
+                    {QStringLiteral("--hold"), f.shop.dir.file(QStringLiteral("midas.dll"))});
+    QVERIFY(f.holder->waitForStarted());
+    QTRY_VERIFY(f.shop.markers.exists(QFileInfo(QStringLiteral(TV_TEST_PROGRAM)).fileName()));
+}
+
+// A second copy of the shop's tavlin.exe runs, one whose program file this user may not read,
+// so that it may be a copy in the installation folder that cannot be terminated.
+void privateTavlin(RunFixture& f, const MinisignKey&) {
+    f.holder = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TVTEST_MARKERS"), f.programFolder.path());
+    f.holder->setProcessEnvironment(environment);
+    f.holder->start(f.shop.dir.file(tavlin), {QStringLiteral("--private")});
+    QVERIFY(f.holder->waitForStarted());
+    QTRY_VERIFY(f.programFolder.exists(tavlin));
+}
+
+void checkPrivateTavlinRuns(RunFixture& f) {
+    QCOMPARE(f.holder->state(), QProcess::Running);
+    QVERIFY(f.events.terminations.empty());
+    QCOMPARE(f.events.renamed, QStringList());
+}
+
+QStringList filesOfOurs(const RunFixture& f) {
+    QStringList ours;
+    for (const auto& [name, bytes] : f.shop.files())
+        if (platform::ReplacementFile::isTemporaryName(QFileInfo(name).fileName()))
+            ours << name;
+    return ours;
+}
+
+// The old version was renamed aside (Windows would not have let the new one replace it); its
+// name stays while it is held there. Once the holder has gone, the next run leaves no file of
+// ours behind.
+void checkAsideGoneAfterNextRun(RunFixture& f) {
+#ifdef _WIN32
+    QCOMPARE(filesOfOurs(f).size(), 1);
+#endif
+    QCOMPARE(f.events.renamed.count(QStringLiteral("midas.dll")), 2);
+    f.holder->kill();
+    QVERIFY(f.holder->waitForFinished());
+    QCOMPARE(f.run(), QString());
+    QCOMPARE(filesOfOurs(f), QStringList());
 }
 
 std::vector<Scenario> scenarioTable() {
-    const QStringList all{packages::tavlin, packages::mobil, packages::report, packages::yazdir,
-                          packages::dll};
-    const QStringList clientPackages{packages::tavlin, packages::report, packages::dll};
     const QStringList everything =
         logoFile + tavlinFiles + mobilFiles + templateNames() + yazdirFiles + libraryNames();
     const QStringList clientFiles = logoFile + tavlinFiles + templateNames() + libraryNames();
-    const QStringList clientTexts = tavlinTexts + reportTexts + dllTexts + done;
+    const QStringList clientRun = statusesFor(clientPackages, Reached::complete);
+    const QStringList clientFetched = statusesFor(clientPackages, Reached::fetching);
     const auto missing = [](const char* package) {
         return [package](RunFixture& f, const MinisignKey&) {
             QVERIFY(QFile::remove(f.www.file(QStringLiteral("2026/") + package)));
@@ -500,16 +778,19 @@ std::vector<Scenario> scenarioTable() {
     const QString unreadable = QStringLiteral("Cannot open file \"@SHOP@/update/@SEP@%1\"");
     const QString howToSetKey = QStringLiteral("Set one with the command tvayarlar-config "
                                                "set-public-key");
-    QStringList libsButMidas = libraryNames();
-    libsButMidas.removeAll(QStringLiteral("midas.dll"));
+    const QString notWritten = QStringLiteral("The update cannot be installed: \"@HERE@%1\" "
+                                              "cannot be written (%2). No program, library or "
+                                              "report template was changed.");
+    const QString putBack = QStringLiteral(" Every file that it had replaced has its previous "
+                                           "version again.");
 
     return {
         {"server with printing program",
          "localhost",
          true,
          {},
-         tavlinTexts + mobilTexts + reportTexts + yazdirTexts + dllTexts + done,
-         requestsFor(all),
+         statusesFor(allPackages, Reached::complete),
+         requestsFor(allPackages),
          programNames(),
          everything,
          {}},
@@ -517,7 +798,8 @@ std::vector<Scenario> scenarioTable() {
          "LOCALHOST",
          true,
          {},
-         tavlinTexts + reportTexts + yazdirTexts + dllTexts + done,
+         statusesFor({packages::tavlin, packages::report, packages::yazdir, packages::dll},
+                     Reached::complete),
          requestsFor({packages::tavlin, packages::report, packages::yazdir, packages::dll}),
          {tavlin, packages::yazdirProgram},
          clientFiles + yazdirFiles,
@@ -526,11 +808,22 @@ std::vector<Scenario> scenarioTable() {
          "localhost",
          false,
          {},
-         tavlinTexts + mobilTexts + reportTexts + dllTexts + done,
+         statusesFor({packages::tavlin, packages::mobil, packages::report, packages::dll},
+                     Reached::complete),
          requestsFor({packages::tavlin, packages::mobil, packages::report, packages::dll}),
          {tavlin, packages::mobilProgram, packages::backupProgram},
          clientFiles + mobilFiles,
          {}},
+        {"the same release twice",
+         client,
+         false,
+         installedOnceBefore,
+         clientRun,
+         requestsFor(clientPackages) + requestsFor(clientPackages),
+         {},
+         {},
+         {},
+         checkNothingTerminatedOrRenamed},
         {"server unreachable",
          client,
          false,
@@ -547,7 +840,7 @@ std::vector<Scenario> scenarioTable() {
          client,
          false,
          missing(packages::tavlin),
-         tavlinTexts,
+         statusesFor({packages::tavlin}, Reached::fetching),
          requestsFor({}, packages::tavlin),
          {},
          logoFile,
@@ -556,11 +849,21 @@ std::vector<Scenario> scenarioTable() {
          client,
          false,
          badlySigned(packages::tavlin),
-         tavlinTexts,
+         statusesFor({packages::tavlin}, Reached::fetching),
          requestsFor({packages::tavlin}),
          {},
          logoFile,
          unverified.arg(QLatin1String(packages::tavlin))},
+        {"tavlin.rar swapped once opened",
+         client,
+         false,
+         swapPackageOnceOpened,
+         clientRun,
+         requestsFor(clientPackages),
+         {tavlin},
+         clientFiles,
+         {},
+         checkOpenedPackageInstalled},
         {"entry of tavlin.rar climbs out",
          client,
          false,
@@ -569,24 +872,23 @@ std::vector<Scenario> scenarioTable() {
                           {fileEntry(tavlin, programBytes(tavlin, "new"), 0755),
                            fileEntry("../evil.txt", "outside")});
          },
-         tavlinTexts,
+         statusesFor({packages::tavlin}, Reached::fetching),
          requestsFor({packages::tavlin}),
          {},
          logoFile,
          "Cannot extract \"../evil.txt\" from \"@SHOP@/update/@SEP@tavlin.rar\""},
-        {"copy of tavlin.exe fails",
+        {"tavlin.rar without tavlin.exe",
          client,
          false,
-         lockShopWhileTavlinInstalls,
-         tavlinTexts,
+         [](RunFixture& f, const MinisignKey& key) {
+             writePackage(f.www, key, packages::tavlin, {fileEntry("readme.txt", "no program")});
+         },
+         statusesFor({packages::tavlin}, Reached::fetching),
          requestsFor({packages::tavlin}),
-         {tavlin},
+         {},
          logoFile,
-         "The update from tavlin.rar could not be installed completely. Not installed: "
-         "@SHOP@/tavlin.exe (Permission denied)",
-         {},
-         {},
-         true},
+         "Package \"@SHOP@/update/@SEP@tavlin.rar\" does not hold \"tavlin.exe\", which it "
+         "installs"},
         {"report.rar not RAR5",
          client,
          false,
@@ -595,46 +897,65 @@ std::vector<Scenario> scenarioTable() {
              key.sign(f.www.file(QStringLiteral("2026/report.rar")),
                       QStringLiteral("file:report.rar release:%1").arg(wholeRunRelease));
          },
-         tavlinTexts + reportTexts,
+         statusesFor({packages::tavlin, packages::report}, Reached::fetching),
          requestsFor({packages::tavlin, packages::report}),
-         {tavlin},
-         logoFile + tavlinFiles,
+         {},
+         logoFile,
          "Unrecognized archive format"},
-        {"report.rar missing after stage 1 installed",
+        {"report.rar missing",
          client,
          false,
          missing(packages::report),
-         tavlinTexts + reportTexts,
+         statusesFor({packages::tavlin, packages::report}, Reached::fetching),
          requestsFor({packages::tavlin}, packages::report),
-         {tavlin},
-         logoFile + tavlinFiles,
+         {},
+         logoFile,
          unreadable.arg(QLatin1String(packages::report))},
         {"yazdir.rar missing",
          client,
          true,
          missing(packages::yazdir),
-         tavlinTexts + reportTexts + yazdirTexts,
+         statusesFor({packages::tavlin, packages::report, packages::yazdir}, Reached::fetching),
          requestsFor({packages::tavlin, packages::report}, packages::yazdir),
-         {tavlin},
-         logoFile + tavlinFiles + templateNames(),
+         {},
+         logoFile,
          unreadable.arg(QLatin1String(packages::yazdir))},
         {"yazdir.rar badly signed",
          client,
          true,
          badlySigned(packages::yazdir),
-         tavlinTexts + reportTexts + yazdirTexts,
+         statusesFor({packages::tavlin, packages::report, packages::yazdir}, Reached::fetching),
          requestsFor({packages::tavlin, packages::report, packages::yazdir}),
-         {tavlin},
-         logoFile + tavlinFiles + templateNames(),
+         {},
+         logoFile,
          unverified.arg(QLatin1String(packages::yazdir))},
+        {"dll.rar missing",
+         client,
+         false,
+         missing(packages::dll),
+         clientFetched,
+         requestsFor({packages::tavlin, packages::report}, packages::dll),
+         {},
+         logoFile,
+         unreadable.arg(QLatin1String(packages::dll))},
+        {"dll.rar cut short",
+         client,
+         false,
+         librariesCutShort,
+         clientFetched,
+         {},
+         {},
+         logoFile,
+         unreadable.arg(QLatin1String(packages::dll)),
+         checkLibrariesRequestedLast},
         {"dll.rar badly signed",
          client,
          false,
          badlySigned(packages::dll),
-         tavlinTexts + reportTexts + dllTexts,
+         clientFetched,
          requestsFor(clientPackages),
-         {tavlin},
-         logoFile + tavlinFiles + templateNames(),
+         {},
+         logoFile,
          unverified.arg(QLatin1String(packages::dll))},
         {"dll.rar of another release",
          client,
@@ -643,12 +964,24 @@ std::vector<Scenario> scenarioTable() {
              key.sign(f.www.file(QStringLiteral("2026/dll.rar")),
                       QStringLiteral("file:dll.rar release:%1").arg(wholeRunRelease + 1));
          },
-         tavlinTexts + reportTexts + dllTexts,
+         clientFetched,
          requestsFor(clientPackages),
-         {tavlin},
-         logoFile + tavlinFiles + templateNames(),
+         {},
+         logoFile,
          unverified.arg(QLatin1String(packages::dll)) +
              ": it belongs to release 2026121702, but this run installs release 2026121701"},
+        {"installation folder not writable",
+         client,
+         false,
+         lockShopBeforePreparing,
+         clientFetched,
+         requestsFor(clientPackages),
+         {},
+         logoFile,
+         notWritten.arg(tavlin, accessDenied) + " This user may not write in",
+         unlockShop,
+         {},
+         true},
         {"a library's place taken by a folder",
          client,
          false,
@@ -656,13 +989,89 @@ std::vector<Scenario> scenarioTable() {
              QVERIFY(QFile::remove(f.shop.dir.file("midas.dll")));
              f.shop.dir.write("midas.dll/in-the-way.txt", "a folder stands where it goes");
          },
-         tavlinTexts + reportTexts + dllTexts,
+         clientFetched,
+         requestsFor(clientPackages),
+         {},
+         logoFile,
+         notWritten.arg(QStringLiteral("midas.dll"),
+                        QStringLiteral("a folder stands in its place"))},
+        {"a template that cannot be renamed into place", "localhost", true,
+         templateCannotBeReplaced, statusesFor(allPackages, Reached::swapping),
+         requestsFor(allPackages), programNames(), logoFile,
+         "The update could not be installed: \"@HERE@report@SEP@satis@SEP@fis.fr3\" could not "
+         "be replaced (" +
+             diskFull.text() + ")." + putBack,
+         checkNewFoldersGone},
+        {"tavlin.exe in use for a moment",
+         client,
+         false,
+         tavlinBusyAWhile,
+         clientRun,
          requestsFor(clientPackages),
          {tavlin},
-         logoFile + tavlinFiles + templateNames() + libsButMidas,
-         "The update from dll.rar could not be installed completely. Not installed: "
-         "@HERE@midas.dll (" +
-             folderInTheWay + ")"},
+         clientFiles,
+         {},
+         checkTavlinTriedFiveTimes},
+        {"a library held open by another program",
+         client,
+         false,
+         holdLibrary,
+         clientRun,
+         requestsFor(clientPackages),
+         {tavlin},
+         clientFiles,
+         {},
+         checkAsideGoneAfterNextRun,
+         {},
+         false,
+         false,
+         false,
+         true},
+        {"a tavlin.exe that may not be terminated",
+         client,
+         false,
+         privateTavlin,
+         statusesFor(clientPackages, Reached::swapping),
+         requestsFor(clientPackages),
+         {},
+         logoFile,
+         "The update cannot be installed: the running program \"@HERE@tavlin.exe\" cannot be "
+         "terminated by this user (process ",
+         checkPrivateTavlinRuns,
+         {},
+         false,
+         false,
+         false,
+         false,
+         true},
+        {"Tavlin cannot be started",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey&) { f.host.failStarts = true; },
+         clientRun,
+         requestsFor(clientPackages),
+         {tavlin},
+         clientFiles,
+         "The update was installed, but the Tavlin program \"@HERE@tavlin.exe\" could not be "
+         "started: " +
+             platform::SysError::notFound().text(),
+         {},
+         {},
+         false,
+         false,
+         true},
+        {"started outside the program's folder",
+         client,
+         false,
+         [](RunFixture& f, const MinisignKey&) {
+             f.context.programFilePath = f.programFolder.file(QStringLiteral("tvayarlar"));
+         },
+         {},
+         {},
+         {},
+         {},
+         "The update was not started: the current folder \"@NATIVESHOP@\" is not the folder of "
+         "the program"},
         {"no public key",
          client,
          false,
@@ -701,20 +1110,17 @@ std::vector<Scenario> scenarioTable() {
          client,
          false,
          endlessErrorForLibraries,
-         tavlinTexts + reportTexts + dllTexts,
+         clientFetched,
          {},
-         {tavlin},
-         logoFile + tavlinFiles + templateNames(),
+         {},
+         logoFile,
          unreadable.arg(QLatin1String(packages::dll)),
-         [](RunFixture& f) {
-             QCOMPARE(scriptedTargets(f),
-                      requestsFor({packages::tavlin, packages::report}) + "/2026/dll.rar");
-         }},
+         checkLibrariesRequestedLast},
         {"update is a link to an outside folder",
          client,
          false,
          updateIsLinkOutside,
-         clientTexts,
+         clientRun,
          requestsFor(clientPackages),
          {tavlin},
          clientFiles,
@@ -727,22 +1133,52 @@ std::vector<Scenario> scenarioTable() {
          client,
          false,
          plantLeftovers,
-         clientTexts,
+         clientRun,
          requestsFor(clientPackages),
          {tavlin},
          clientFiles,
          {},
          checkLeftovers,
-         ourLeftovers,
-         false,
-         true},
-        {"after a run killed half-way",
+         ourLeftovers},
+        // The templates are not written through the link either: the run changes nothing.
+        {"a report folder that is a link, with leftover forms where it leads",
          client,
          false,
-         killedRunBefore,
-         clientTexts,
+         reportIsLinkOutside,
+         clientFetched,
+         requestsFor(clientPackages),
+         {},
+         logoFile,
+         "The update cannot be installed: \"@HERE@report",
+         checkOutsideLeftoversKept,
+         {},
+         false,
+         true},
+        {"after a run killed while fetching",
+         client,
+         false,
+         killedWhileFetching,
+         clientRun,
          requestsFor(clientPackages),
          {tavlin},
+         clientFiles,
+         {}},
+        {"after a run killed between two renames of tavlin.exe",
+         client,
+         false,
+         killedInSwap(2),
+         clientRun,
+         requestsFor(clientPackages),
+         {},
+         clientFiles,
+         {}},
+        {"after a run killed before its last rename",
+         client,
+         false,
+         killedInSwap(25),
+         clientRun,
+         requestsFor(clientPackages),
+         {},
          clientFiles,
          {}},
     };

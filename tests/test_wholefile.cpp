@@ -18,8 +18,13 @@ class TestWholeFile : public QObject {
     void savesThroughALink();
 };
 
-// Every temporary file has a name that the clean-up takes for one of ours, and none is left.
+// Every temporary file has a name that the clean-up takes for one of ours, and none is left; so
+// has every name given to a file that an update sets aside.
 void TestWholeFile::temporaryNamesAreOurs() {
+    for (int i = 0; i < 1000; ++i) {
+        const QString name = platform::ReplacementFile::temporaryName();
+        QVERIFY2(platform::ReplacementFile::isTemporaryName(name), qPrintable(name));
+    }
     TempFolder dir;
     {
         std::vector<platform::ReplacementFile> files(50);

@@ -24,6 +24,8 @@ class TestWindowRun : public QObject {
     Q_OBJECT
   private slots:
     void runWithClicksDuringIt();
+    void closeWaitsForTheTool_data();
+    void closeWaitsForTheTool();
     void runWithoutPublicKeyTouchesNothing();
 };
 
@@ -54,6 +56,7 @@ void TestWindowRun::runWithClicksDuringIt() {
     // Clicks served inside the run: a second run and the housekeeping tool, even with their
     // buttons enabled again by something else, must not take effect.
     bool clickedDuringRun = false;
+    bool shownAfterClose = false;
     QTimer::singleShot(0, &w, [&] {
         QVERIFY(!w.Button5->isEnabled());
         QVERIFY(!w.Button4->isEnabled());
@@ -63,11 +66,13 @@ void TestWindowRun::runWithClicksDuringIt() {
         w.Button4->click();
         w.Button4->setEnabled(false);
         clickedDuringRun = true;
-        w.close(); // closing the window lets the run finish
+        w.close(); // the window stays until the run has finished, then closes
+        shownAfterClose = w.isVisible();
     });
     QTest::mouseClick(w.Button5, Qt::LeftButton);
 
     QVERIFY(clickedDuringRun);
+    QVERIFY(shownAfterClose);
     QVERIFY(!w.isVisible());
     QVERIFY2(f.boxes.empty(), qPrintable(f.boxTexts().join('\n')));
     QCOMPARE(server.requests(),
@@ -91,6 +96,53 @@ void TestWindowRun::runWithClicksDuringIt() {
     QTest::mouseClick(w.Button4, Qt::LeftButton);
     QVERIFY(!shop.exists(QStringLiteral("update")));
     QVERIFY(shop.exists(QStringLiteral("eskitxt/baglanti.txt")));
+}
+
+void TestWindowRun::closeWaitsForTheTool_data() {
+    QTest::addColumn<bool>("install"); // the installation run, else the import
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("import") << false << "";
+    QTest::newRow("installation run that fails") << true << "HTTP/1.1 404 Not Found";
+}
+
+// A close served inside a tool leaves the window on the screen until the tool has ended, with
+// its failure shown; then the window closes.
+void TestWindowRun::closeWaitsForTheTool() {
+    QFETCH(bool, install);
+    QFETCH(QString, failure);
+    MinisignKey key;
+    TempFolder www; // serves nothing: the run fails on the logo
+    StaticServer server(www.path());
+    TempFolder shop;
+    shop.write(QStringLiteral("baglanti.txt"), "10.0.0.2:d:\\db.vlm\r\nkasa\r\n");
+    CurrentFolder here(shop.path());
+    StartupConfig startup = startupWithCode("1234");
+    startup.config.serverUrl = server.rootUrl();
+    startup.config.publicKey = key.publicKey();
+    WindowFixture f(startup, shop.file(QStringLiteral("tvayarlar")));
+    TForm1& w = *f.form;
+    w.show();
+    QPushButton* tool = install ? w.Button5 : w.Button3;
+    tool->setEnabled(true);
+
+    bool shownAfterClose = false;
+    QTimer::singleShot(0, &w, [&] {
+        w.close();
+        shownAfterClose = w.isVisible();
+    });
+    QTest::mouseClick(tool, Qt::LeftButton);
+
+    QVERIFY(shownAfterClose);
+    QVERIFY(!w.isVisible());
+    if (failure.isEmpty()) {
+        QVERIFY2(f.boxes.empty(), qPrintable(f.boxTexts().join('\n')));
+        QCOMPARE(w.Label1->text(), QStringLiteral("10.0.0.2")); // the import went to its end
+        QVERIFY(w.Button5->isEnabled());
+    } else {
+        QCOMPARE(f.boxes.size(), size_t(1));
+        QVERIFY2(f.boxes[0].text.contains(failure), qPrintable(f.boxes[0].text));
+        QVERIFY(f.boxes[0].windowShown);
+    }
 }
 
 // The message names the configuration file that the window was started with.

@@ -11,6 +11,10 @@
         <source>No access code is set in &quot;%1&quot;. Set one with the command tvayarlar-config set-access-code</source>
         <translation>&quot;%1&quot; dosyasında erişim kodu yok. Lütfen tvayarlar-config set-access-code komutuyla bir kod belirleyin</translation>
     </message>
+    <message>
+        <source>Another copy of the program is already running in &quot;%1&quot;. Use that copy, or close it before starting the program again.</source>
+        <translation>Programın başka bir kopyası &quot;%1&quot; içinde zaten çalışıyor. Lütfen o kopyayı kullanın ya da programı yeniden başlatmadan önce onu kapatın.</translation>
+    </message>
 </context>
 <context>
     <name>Archive</name>
@@ -129,6 +133,14 @@
     <message>
         <source>&quot;%1&quot; is not a regular file</source>
         <translation>&quot;%1&quot; normal bir dosya değil</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a valid file name on Windows</source>
+        <translation>&quot;%1&quot; Windows&apos;ta geçerli bir dosya adı değil</translation>
+    </message>
+    <message>
+        <source>Another entry of the archive, &quot;%1&quot;, differs from it only in letter case</source>
+        <translation>Arşivdeki başka bir girdi, &quot;%1&quot;, bundan yalnızca büyük/küçük harf farkıyla ayrılıyor</translation>
     </message>
 </context>
 <context>
@@ -312,28 +324,6 @@
 <context>
     <name>ConfigTool</name>
     <message>
-        <source>usage: tvayarlar-config [--file PATH] COMMAND
-  set-access-code        read the access code from standard input (one line)
-  set-server-url URL     update server root URL, absolute http or https URL ending in &quot;/&quot;
-  set-public-key KEY     minisign public key of the update publisher
-  set-ca-file PATH       PEM certificates that are the only ones trusted for https
-  set-language tr|en     the language of the programs, instead of the system&apos;s
-  show                   print the settings (never the access code or its hash)
-  log [--runs N]         print the log of the program&apos;s last run (or last N runs)
-Default file: tvayarlar.toml beside the tvayarlar program in this command&apos;s folder.
-</source>
-        <translation>kullanım: tvayarlar-config [--file YOL] KOMUT
-  set-access-code        erişim kodunu standart girdiden okur (bir satır)
-  set-server-url URL     güncelleme sunucusunun kök adresi, &quot;/&quot; ile biten mutlak http veya https adresi
-  set-public-key KEY     güncelleme yayıncısının minisign açık anahtarı
-  set-ca-file PATH       https için güvenilen tek sertifikalar (PEM)
-  set-language tr|en     programların dili, sistemin dili yerine
-  show                   ayarları yazdırır (erişim kodunu ve özetini asla)
-  log [--runs N]         programın son çalışmasının (ya da son N çalışmasının) günlüğünü yazdırır
-Varsayılan dosya: bu komutun klasöründeki tvayarlar programının yanındaki tvayarlar.toml.
-</translation>
-    </message>
-    <message>
         <source>Access code: </source>
         <translation>Erişim kodu: </translation>
     </message>
@@ -402,6 +392,40 @@ Varsayılan dosya: bu komutun klasöründeki tvayarlar programının yanındaki 
 </source>
         <translation>tvayarlar-config: libsodium başlatılamadı
 </translation>
+    </message>
+    <message>
+        <source>usage: tvayarlar-config [--file PATH] COMMAND
+  set-access-code        read the access code from standard input (one line)
+  set-server-url URL     update server root URL, absolute http or https URL ending in &quot;/&quot;
+  set-public-key KEY     minisign public key of the update publisher
+  set-ca-file PATH       PEM certificates that are the only ones trusted for https
+  set-proxy VALUE        http://host:port, or http://user@host:port with the password on
+                         standard input (one line); none: no proxy; system: the system&apos;s
+  set-language tr|en     the language of the programs, instead of the system&apos;s
+  show                   print the settings (never the access code or its hash)
+  log [--runs N]         print the log of the program&apos;s last run (or last N runs)
+Default file: tvayarlar.toml beside the tvayarlar program in this command&apos;s folder.
+</source>
+        <translation>kullanım: tvayarlar-config [--file YOL] KOMUT
+  set-access-code        erişim kodunu standart girdiden okur (bir satır)
+  set-server-url URL     güncelleme sunucusunun kök adresi, &quot;/&quot; ile biten mutlak http veya https adresi
+  set-public-key KEY     güncelleme yayıncısının minisign açık anahtarı
+  set-ca-file PATH       https için güvenilen tek sertifikalar (PEM)
+  set-proxy VALUE        http://host:port ya da http://user@host:port (parola standart girdiden,
+                         bir satır); none: proxy yok; system: sistemin proxy ayarı
+  set-language tr|en     programların dili, sistemin dili yerine
+  show                   ayarları yazdırır (erişim kodunu ve özetini asla)
+  log [--runs N]         programın son çalışmasının (ya da son N çalışmasının) günlüğünü yazdırır
+Varsayılan dosya: bu komutun klasöründeki tvayarlar programının yanındaki tvayarlar.toml.
+</translation>
+    </message>
+    <message>
+        <source>Proxy password: </source>
+        <translation>Proxy parolası: </translation>
+    </message>
+    <message>
+        <source>No proxy password on standard input</source>
+        <translation>Standart girdide proxy parolası yok</translation>
     </message>
 </context>
 <context>
@@ -647,6 +671,22 @@ Published release %1 into %2
     <message>
         <source>The release in &quot;%1&quot; is incomplete or unusable; missing or not a plain file: %2</source>
         <translation>&quot;%1&quot; içindeki sürüm eksik ya da kullanılamaz; eksik olan ya da düz dosya olmayan: %2</translation>
+    </message>
+    <message>
+        <source>Interrupted; nothing was published, and the staged packages are removed</source>
+        <translation>Kesildi; hiçbir şey yayımlanmadı ve hazırlanan paketler silindi</translation>
+    </message>
+    <message>
+        <source>something other than a file is in its way</source>
+        <translation>yerinde dosya olmayan bir şey var</translation>
+    </message>
+    <message>
+        <source>; the output folder is as it was</source>
+        <translation>; çıktı klasörü olduğu gibi kaldı</translation>
+    </message>
+    <message>
+        <source>; these could not be put back as they were: &quot;%1&quot;</source>
+        <translation>; şunlar eski hâllerine döndürülemedi: &quot;%1&quot;</translation>
     </message>
 </context>
 <context>

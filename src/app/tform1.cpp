@@ -18,6 +18,7 @@
 #include "update/packages.h"
 #include "update/updaterun.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScreen>
 
@@ -139,6 +140,22 @@ void TForm1::Edit1KeyPress(QChar& Key) {
         Button1->click();
 }
 
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (FInstalling || FImporting) {
+        closeWaiting_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void TForm1::closeWhenToolsEnd() {
+    if (closeWaiting_ && !FInstalling && !FImporting) {
+        closeWaiting_ = false;
+        close();
+    }
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -168,7 +185,9 @@ void TForm1::Button5Click() {
                          Arch,
                          startup_.config.publicKey,
                          startup_.path,
-                         stateFileBeside(programFilePath_)};
+                         stateFileBeside(programFilePath_),
+                         programFilePath_,
+                         runEvents};
     runTool(Button5, [&run] { runUpdate(run); });
 }
 

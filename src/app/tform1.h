@@ -11,6 +11,7 @@
 #include "net/httpclient.h"
 #include "net/transferprogress.h"
 #include "settings/inifile.h"
+#include "update/runevents.h"
 #include "update/windowhost.h"
 
 #include <QFrame>
@@ -73,6 +74,8 @@ class TForm1 : public QWidget, public ToolWindow {
     HttpClient IdHTTP1;
     // The archive reader of the last installation run.
     std::unique_ptr<I7zInArchive> Arch;
+    // What a test or a benchmark tool watches of the installation runs; none in the program.
+    RunEvents* runEvents = nullptr;
 
     // Operations of the window; an installation run reaches them through its host.
     void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
@@ -94,6 +97,9 @@ class TForm1 : public QWidget, public ToolWindow {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    // A close while the installation run or the import goes on waits until it has ended: the
+    // window stays, showing that the tool still works and, at its end, how it ended.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -101,6 +107,7 @@ class TForm1 : public QWidget, public ToolWindow {
     void buildGate();  // Edit1, Button1 and the import's result labels
     void buildPanel(); // Panel1 and the tools inside it
     void connectClick(QPushButton* button, void (TForm1::*handler)());
+    void closeWhenToolsEnd();
     QPushButton* buttonOf(ToolButton button) const;
     void showBox(QMessageBox::Icon icon, const QString& text);
     void showFailure(const Text& text);
@@ -119,4 +126,5 @@ class TForm1 : public QWidget, public ToolWindow {
     std::unique_ptr<IniFile> FIni; // the settings object, from a template click to an import's end
     bool FImporting = false;       // an import is under way
     bool FInstalling = false;      // an installation run is under way
+    bool closeWaiting_ = false;    // a close came while one of them ran
 };

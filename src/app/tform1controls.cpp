@@ -88,7 +88,10 @@ void TForm1::buildPanel() {
         b->setEnabled(false);
 }
 
+// A close that waited for the tool is carried out once the click, its failure shown, is over.
 void TForm1::connectClick(QPushButton* button, void (TForm1::*handler)()) {
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { runHandler([this, handler] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        runHandler([this, handler] { (this->*handler)(); });
+        closeWhenToolsEnd();
+    });
 }

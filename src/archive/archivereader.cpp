@@ -6,6 +6,7 @@
 #include "files/inputfile.h"
 #include "platform/fileinfo.h"
 #include "platform/utf8locale.h"
+#include "platform/windowsnames.h"
 #include "rar5headers.h"
 #include "stagedextraction.h"
 
@@ -46,7 +47,9 @@ bool sameEntry(const Rar5EntryHeader& header, const QString& name) {
 class RarArchiveReader final : public I7zInArchive {
   public:
     void OpenArchive(const QString& fileName) override;
+    void OpenArchive(InputFile file) override;
     void ExtractAllTo(const QString& folder) override;
+    [[nodiscard]] QStringList ExtractedFiles() const override { return extracted_; }
     void CloseArchive() noexcept override;
 
   private:
@@ -67,12 +70,19 @@ class RarArchiveReader final : public I7zInArchive {
     archive_entry* entry_ = nullptr; // the entry read last, owned by archive_
     int status_ = ARCHIVE_EOF;       // of the last header read
     bool fresh_ = false;             // positioned at the first entry
+    QStringList extracted_;
 };
 
 void RarArchiveReader::OpenArchive(const QString& fileName) {
     CloseArchive();
-    file_.emplace(fileName);
-    path_ = fileName;
+    OpenArchive(InputFile(fileName));
+}
+
+void RarArchiveReader::OpenArchive(InputFile file) {
+    CloseArchive();
+    path_ = file.path();
+    const QString& fileName = path_;
+    file_.emplace(std::move(file));
     try {
         openEngine();
         headers_ = readRar5Headers(*file_);
@@ -122,9 +132,11 @@ void RarArchiveReader::ExtractAllTo(const QString& folder) {
         readHeader();
     }
     fresh_ = false;
+    extracted_.clear();
     StagedExtraction extraction(folder, path_);
     extractEntries(extraction);
     extraction.placeAll();
+    extracted_ = extraction.placedPaths();
 }
 
 // libarchive and our own header pass must see the same entries in the same order: where they
@@ -141,6 +153,11 @@ void RarArchiveReader::extractEntries(StagedExtraction& extraction) {
         const auto path = entryPathInside(name);
         if (!path)
             failEntry(name, Text::translate("Archive", "Its path leads outside the target folder"));
+        for (const QString& step : *path)
+            if (!platform::isWindowsName(step))
+                failEntry(name,
+                          Text::translate("Archive", "\"%1\" is not a valid file name on Windows")
+                              .arg(step));
         const auto type = archive_entry_filetype(entry_);
         // A hard link is asked for in UTF-8: the plain form is given in the system's code page,
         // and on Windows a name that the code page cannot hold comes back as none at all.
@@ -191,6 +208,7 @@ void RarArchiveReader::CloseArchive() noexcept {
     headers_ = {};
     status_ = ARCHIVE_EOF;
     fresh_ = false;
+    extracted_.clear();
 }
 
 } // namespace

@@ -11,7 +11,10 @@
 // through a link that is already in the target. Encrypted archives and entries are refused
 // when the archive is opened; no password is ever asked.
 
+#include "files/inputfile.h"
+
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class I7zInArchive {
@@ -23,11 +26,18 @@ class I7zInArchive {
     // engine's message (for instance "Unrecognized archive format"); an encrypted archive or
     // entry fails naming it.
     virtual void OpenArchive(const QString& fileName) = 0;
+    // The same for a package that is open already, which the reader then owns: the header pass
+    // and the engine read through that one handle, whatever has become of its path.
+    virtual void OpenArchive(InputFile file) = 0;
 
     // Writes every file entry of the open archive below folder (created when missing) with its
     // stored path, replacing files of the same name; folder entries are not created by
     // themselves. A failure names the entry and leaves the folder as it was.
     virtual void ExtractAllTo(const QString& folder) = 0;
+
+    // The files that the last complete ExtractAllTo placed, each once, in the archive's order,
+    // as paths below its folder with "/" between the parts.
+    [[nodiscard]] virtual QStringList ExtractedFiles() const = 0;
 
     // Releases the open archive; does nothing when none is open. Never fails. The reader can
     // open another archive afterwards.

@@ -1,9 +1,12 @@
 #include "stagedextraction.h"
 
+#include "platform/windowsnames.h"
+
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -76,6 +79,17 @@ void StagedExtraction::placeAll() {
         (void)target_.flush();
 }
 
+QStringList StagedExtraction::placedPaths() const {
+    QStringList paths;
+    std::set<QString> seen;
+    for (const Staged& f : files_) {
+        const QString path = f.path.join(QLatin1Char('/'));
+        if (seen.insert(path).second)
+            paths << path;
+    }
+    return paths;
+}
+
 // What is unpacked beside its own package (into its folder or below) is scratch like the
 // package; anything else lands in the installation.
 bool StagedExtraction::installsFiles() const {
@@ -100,24 +114,30 @@ void StagedExtraction::failTarget(platform::SysError error) const {
 }
 
 void StagedExtraction::checkPlaces() const {
-    std::set<QString> files;
-    std::set<QString> folders;
+    NamesSeen files;
+    NamesSeen folders;
     for (const Staged& f : files_) {
         checkNamesInArchive(f, files, folders);
         checkOnDisk(f);
     }
 }
 
-void StagedExtraction::checkNamesInArchive(const Staged& f, std::set<QString>& files,
-                                           std::set<QString>& folders) const {
+void StagedExtraction::checkNamesInArchive(const Staged& f, NamesSeen& files,
+                                           NamesSeen& folders) const {
     for (qsizetype i = 0; i < f.path.size(); ++i) {
         const QString soFar = f.path.mid(0, i + 1).join(QLatin1Char('/'));
+        const QString key = platform::windowsNameKey(soFar);
         const bool last = i + 1 == f.path.size();
-        if (last ? folders.count(soFar) != 0 : files.count(soFar) != 0)
+        const NamesSeen& others = last ? folders : files;
+        if (const auto other = others.find(key); other != others.end())
             fail(f.entryName,
                  Text::translate("Archive", "Another entry of the archive is named \"%1\"")
-                     .arg(soFar));
-        (last ? files : folders).insert(soFar);
+                     .arg(other->second));
+        const auto [seen, added] = (last ? files : folders).emplace(key, soFar);
+        if (!added && seen->second != soFar)
+            fail(f.entryName, Text::translate("Archive", "Another entry of the archive, \"%1\", "
+                                                         "differs from it only in letter case")
+                                  .arg(seen->second));
     }
 }
 

@@ -12,7 +12,7 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <set>
+#include <map>
 #include <vector>
 
 // "Cannot extract "<entry>" from "<archive>". <reason>"
@@ -37,9 +37,13 @@ class StagedExtraction {
 
     // Checks every place first, so that a file that cannot be placed leaves the target alone,
     // then renames the files into place in the archive's order (a later entry of the same name
-    // replaces an earlier one). Files of the installation are first flushed all together, and
+    // replaces an earlier one; names that differ only in letter case, which Windows takes for
+    // one, are refused). Files of the installation are first flushed all together, and
     // their folders after the renames.
     void placeAll();
+
+    // The paths of the files, each once, in the archive's order, with "/" between the parts.
+    [[nodiscard]] QStringList placedPaths() const;
 
   private:
     struct Staged {
@@ -53,8 +57,9 @@ class StagedExtraction {
     [[noreturn]] void fail(const QString& entry, const Text& reason) const;
     [[noreturn]] void failTarget(platform::SysError error) const;
     void checkPlaces() const;
-    void checkNamesInArchive(const Staged& f, std::set<QString>& files,
-                             std::set<QString>& folders) const;
+    // Names as Windows compares them, each with the spelling first seen.
+    using NamesSeen = std::map<QString, QString>;
+    void checkNamesInArchive(const Staged& f, NamesSeen& files, NamesSeen& folders) const;
     void checkOnDisk(const Staged& f) const;
     platform::HeldFolder openExisting(const platform::HeldFolder& in, const Staged& f,
                                       qsizetype step) const;

@@ -3,6 +3,7 @@
 #include "appconfigtext.h"
 #include "common/failure.h"
 #include "common/filefailure.h"
+#include "net/proxyserver.h"
 #include "platform/fileinfo.h"
 #include "platform/wholefile.h"
 #include "verify/packageverification.h"
@@ -86,6 +87,11 @@ const std::vector<Field>& schema() {
                   [](AppConfig& c, const QString& v) {
                       checkCaFile(v);
                       c.caFile = v;
+                  }),
+        textField("http", "proxy",
+                  [](AppConfig& c, const QString& v) {
+                      checkProxy(v);
+                      c.proxy = v;
                   }),
         textField("ui", "language",
                   [](AppConfig& c, const QString& v) {
@@ -275,6 +281,10 @@ void checkLanguage(const QString& language) {
     if (language != QLatin1String("tr") && language != QLatin1String("en"))
         throw Failure(Text::translate("Config", R"(ui.language must be "tr" or "en" (got "%1"))")
                           .arg(language));
+}
+
+void checkProxy(const QString& value) {
+    proxySettingOf(value);
 }
 
 std::string hashAccessCode(const std::string& code) {

@@ -20,6 +20,8 @@ struct AppConfig {
     int lowSpeedTimeS = 60;
     QString caFile;   // certificates for https; empty: the system's certificate store
     QString language; // "tr" or "en"; empty: the system's user-interface language
+    // "none", "http://host:port" or "http://user:password@host:port"; empty: the system's
+    QString proxy;
 
     bool operator==(const AppConfig&) const = default;
 };
@@ -49,4 +51,5 @@ void checkPublicKey(const QString& key);
 void checkCodeHash(const std::string& hash);
 void checkCaFile(const QString& path);
 void checkLanguage(const QString& language);
+void checkProxy(const QString& value);
 std::string hashAccessCode(const std::string& code);

@@ -1,6 +1,7 @@
 #include "startupconfig.h"
 
 #include "common/failure.h"
+#include "net/proxyserver.h"
 
 StartupConfig readStartupConfig(const QString& programFilePath) {
     StartupConfig s;
@@ -23,5 +24,6 @@ HttpSettings httpSettingsOf(const AppConfig& config) {
     http.lowSpeedBytes = config.lowSpeedBytes;
     http.lowSpeedTime = std::chrono::seconds(config.lowSpeedTimeS);
     http.caFile = config.caFile;
+    http.proxy = proxySettingOf(config.proxy);
     return http;
 }

@@ -4,8 +4,8 @@
 
 #include <array>
 
-InputFile::InputFile(const QString& path) : path_(path) {
-    if (const platform::SysError e = platform::ReadFile::open(path, file_))
+InputFile::InputFile(const QString& path, Sharing sharing) : path_(path) {
+    if (const platform::SysError e = platform::ReadFile::open(path, file_, sharing))
         throw cannotOpenFile(path, e.text());
 }
 

@@ -9,7 +9,8 @@
 
 class InputFile {
   public:
-    explicit InputFile(const QString& path);
+    using Sharing = platform::ReadFile::Sharing;
+    explicit InputFile(const QString& path, Sharing sharing = Sharing::everything);
 
     [[nodiscard]] const QString& path() const { return path_; }
     // For a library that reads the file itself.

@@ -4,6 +4,7 @@
 #include "connector.h"
 
 #include "common/failure.h"
+#include "connectionfailure.h"
 #include "net/tls/tlscontext.h"
 #include "socketerror.h"
 #include "tlsfailure.h"
@@ -56,10 +57,12 @@ template <class Op> error_code await(asio::io_context& ioc, Op op) {
 // A connection over Stream, a Beast tcp_stream or a layer above one.
 template <class Stream> class StreamConnection : public HttpConnection {
   public:
-    template <class... Layer>
-    explicit StreamConnection(asio::io_context& ioc, Layer&... layer)
-        : ioc_(ioc), stream_(ioc, layer...), tcp_(beast::get_lowest_layer(stream_)) {}
+    template <class... Args>
+    explicit StreamConnection(asio::io_context& ioc, Args&&... args)
+        : ioc_(ioc), stream_(std::forward<Args>(args)...), tcp_(beast::get_lowest_layer(stream_)) {}
     ~StreamConnection() override {
+        if (handedOver_)
+            return;
         error_code ignored;
         tcp_.socket().shutdown(tcp::socket::shutdown_both, ignored);
         tcp_.socket().close(ignored);
@@ -91,17 +94,25 @@ template <class Stream> class StreamConnection : public HttpConnection {
 
     bool isOpen() const override { return tcp_.socket().is_open(); }
 
+    // The stream goes to a layer above it; this connection is done with.
+    Stream handOver() {
+        handedOver_ = true;
+        return std::move(stream_);
+    }
+
   protected:
     asio::io_context& ioc_;
     Stream stream_;
     beast::tcp_stream& tcp_;
+    bool handedOver_ = false;
 };
 
 using TcpConnection = StreamConnection<beast::tcp_stream>;
 
 class TlsConnection final : public StreamConnection<beast::ssl_stream<beast::tcp_stream>> {
   public:
-    TlsConnection(asio::io_context& ioc, ssl::context& context) : StreamConnection(ioc, context) {}
+    TlsConnection(asio::io_context& ioc, beast::tcp_stream plain, ssl::context& context)
+        : StreamConnection(ioc, std::move(plain), context) {}
     // The close_notify is a courtesy to the server: its failure fails nothing.
     ~TlsConnection() override {
         if (!handshaken_ || !isOpen())
@@ -119,10 +130,16 @@ class TlsConnection final : public StreamConnection<beast::ssl_stream<beast::tcp
         const error_code ec = await(ioc_, [&](auto handler) {
             stream_.async_handshake(ssl::stream_base::client, handler);
         });
-        if (ec)
-            throw Failure(
-                handshakeFailureText(stream_.native_handle(), ec, hostAndPortText(host, port)));
-        handshaken_ = true;
+        if (!ec) {
+            handshaken_ = true;
+            return;
+        }
+        const QString text =
+            handshakeFailureText(stream_.native_handle(), ec, hostAndPortText(host, port));
+        // A refused certificate or a server without TLS is no passing fault of the line.
+        if (ec.category() == asio::error::get_ssl_category())
+            throw Failure(text);
+        throw ConnectionFailure(text);
     }
 
     error_code write(const QByteArray& bytes, Deadline deadline) override {
@@ -181,10 +198,10 @@ tcp::resolver::results_type Connector::Impl::resolve(const QString& host, quint1
     }
     if (!resolved->done) {
         resolver.cancel();
-        throw Failure(socketErrorMessage(winsock::TimedOut));
+        throw ConnectionFailure(socketErrorMessage(winsock::TimedOut));
     }
     if (resolved->ec)
-        throw Failure(socketFailureText(resolved->ec));
+        throw ConnectionFailure(socketFailureText(resolved->ec));
     return resolved->endpoints;
 }
 
@@ -201,24 +218,25 @@ Connector::Connector() : impl_(std::make_unique<Impl>()) {}
 
 Connector::~Connector() = default;
 
-std::unique_ptr<HttpConnection> Connector::connect(const HttpTarget& target,
-                                                   const HttpSettings& settings) {
-    // The trust is settled before anything goes out, so that a bad ca_file never lets a byte
-    // reach the server. Reading the system's store can take a while on a slow machine; that
-    // is not the network's time, so the connect time-out starts after it.
-    ssl::context* context = target.secure ? &impl_->tlsContext(settings.caFile) : nullptr;
-    const Deadline deadline = std::chrono::steady_clock::now() + settings.connectTimeout;
-    const tcp::resolver::results_type endpoints =
-        impl_->resolve(target.host, target.port, deadline);
-    if (!context) {
-        auto connection = std::make_unique<TcpConnection>(impl_->ioc);
-        if (const error_code ec = connection->connect(endpoints, deadline))
-            throw Failure(socketFailureText(ec));
-        return connection;
-    }
-    auto connection = std::make_unique<TlsConnection>(impl_->ioc, *context);
+void Connector::settleTrust(const QString& caFile) {
+    impl_->tlsContext(caFile);
+}
+
+std::unique_ptr<HttpConnection> Connector::openTcp(const QString& host, quint16 port,
+                                                   Deadline deadline) {
+    const tcp::resolver::results_type endpoints = impl_->resolve(host, port, deadline);
+    auto connection = std::make_unique<TcpConnection>(impl_->ioc, impl_->ioc);
     if (const error_code ec = connection->connect(endpoints, deadline))
-        throw Failure(socketFailureText(ec));
+        throw ConnectionFailure(socketFailureText(ec));
+    return connection;
+}
+
+std::unique_ptr<HttpConnection> Connector::secure(std::unique_ptr<HttpConnection> plain,
+                                                  const HttpTarget& target, const QString& caFile,
+                                                  Deadline deadline) {
+    auto connection = std::make_unique<TlsConnection>(
+        impl_->ioc, dynamic_cast<TcpConnection&>(*plain).handOver(), impl_->tlsContext(caFile));
+    plain.reset();
     connection->handshake(target.host, target.port, deadline);
     return connection;
 }

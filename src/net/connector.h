@@ -1,10 +1,12 @@
 #pragma once
-// Opens the connection a request goes over: plain TCP for http, TLS over TCP for https, every
-// wait bounded by a deadline.
+// Opens the connections requests go over: plain TCP to a host and port, and TLS for an https
+// server over such a connection (to the server itself, or a tunnel through a proxy), every wait
+// bounded by a deadline.
 
 #include "httpconnection.h"
 #include "httprequest.h"
-#include "httpsettings.h"
+
+#include <QString>
 
 #include <memory>
 
@@ -16,10 +18,20 @@ class Connector {
     Connector(const Connector&) = delete;
     Connector& operator=(const Connector&) = delete;
 
-    // Resolves the target's host and connects to it at its port, with the TLS handshake for
-    // https, all within the connect time-out. Fails with the socket error texts, or with the
-    // TLS ones naming host and port. The connection must go before this connector.
-    std::unique_ptr<HttpConnection> connect(const HttpTarget& target, const HttpSettings& settings);
+    // Reads whom https trusts (the certificates of caFile, or the system's) unless that is
+    // known already, so that a bad ca_file fails before a byte goes out. Throws Failure.
+    void settleTrust(const QString& caFile);
+
+    // Resolves host and connects to it at port by deadline. Fails with ConnectionFailure and
+    // the socket error texts. The connection must go before this connector.
+    std::unique_ptr<HttpConnection> openTcp(const QString& host, quint16 port, Deadline deadline);
+
+    // TLS with target's server over plain, which openTcp made, with the handshake by deadline:
+    // the server's certificate is checked against the trust settled for caFile and against
+    // target's host. Fails with the TLS texts naming target's host and port.
+    std::unique_ptr<HttpConnection> secure(std::unique_ptr<HttpConnection> plain,
+                                           const HttpTarget& target, const QString& caFile,
+                                           Deadline deadline);
 
   private:
     struct Impl;

@@ -6,20 +6,27 @@
 #include "cookiejar.h"
 #include "httpexchange.h"
 #include "httprequest.h"
+#include "proxyauth.h"
 #include "receivebuffer.h"
+#include "resumerules.h"
+#include "route.h"
+#include "systemproxy.h"
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 #include <utility>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t receiveBufferSize = std::size_t{256} * 1024;
 // An error reply's page is read and thrown away up to this much; a server that sends more
 // is not waited for.
 constexpr qint64 errorBodyCap = qint64{64} * 1024;
-// A body broken after this much is taken up where it broke, once.
-constexpr qint64 resumeAfter = qint64{1024} * 1024;
+// How often the window is served while a broken body waits to be taken up again.
+constexpr std::chrono::milliseconds waitStep{10};
 
 struct BusyFlag {
     explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
@@ -28,6 +35,30 @@ struct BusyFlag {
     BusyFlag& operator=(const BusyFlag&) = delete;
     bool& flag_;
 };
+
+// The caller's sink, telling its own failures apart from the network's.
+class WatchedSink final : public BodySink {
+  public:
+    explicit WatchedSink(BodySink& sink) : sink_(sink) {}
+    void append(const char* data, qint64 size) override {
+        failed_ = true;
+        sink_.append(data, size);
+        failed_ = false;
+    }
+    void restart() override {
+        failed_ = true;
+        sink_.restart();
+        failed_ = false;
+    }
+    bool failed() const { return failed_; }
+
+  private:
+    BodySink& sink_;
+    bool failed_ = false;
+};
+
+// A reply to a request for the rest of a body that does not go on with it.
+struct NotAContinuation {};
 
 // The status line as the server sent it. A plain server that sends every request on to https
 // cannot serve updates at all until the configuration says so, hence the hint.
@@ -38,6 +69,11 @@ QString statusFailureText(const HttpExchange& x, const HttpTarget& t) {
         text +=
             QStringLiteral(" (the server redirects to https: set server_url to the https address)");
     return text;
+}
+
+BodyIdentity identityOf(const HttpExchange& x) {
+    const auto length = x.contentLength();
+    return {length ? static_cast<qint64>(*length) : -1, x.etag(), x.lastModified()};
 }
 
 } // namespace
@@ -53,39 +89,41 @@ class HttpClient::Impl {
     bool busy_ = false;
 
   private:
-    using Outcome = HttpExchange::Outcome;
+    enum class Outcome { Done, Stale, Authorize };
 
-    // One fetch of a url, over one or two requests.
+    // One fetch of a url, over one request or more.
     struct Call {
-        Call(const QString& u, qint64 l, BodySink& s)
-            : url(u), target(parseHttpUrl(u)), limit(l), sink(s) {}
+        Call(const QString& u, Route r, qint64 l, BodySink& s)
+            : url(u), route(std::move(r)), limit(l), sink(s) {}
         const QString& url;
-        HttpTarget target;
+        Route route;
         qint64 limit;
-        BodySink& sink;
-        std::optional<ResumePoint> resume; // the second request takes up a broken body
-        qint64 announced = -1;             // length of the first 2xx reply's body
-        QByteArray validator;              // of the first 2xx reply
-        bool success = false;
+        WatchedSink sink;
+        std::optional<LowSpeedCheck> pace;    // from the first request on, across the tries
+        std::optional<ResumePoint> resume;    // a later request takes up a broken body
+        std::optional<BrokenTransfer> broken; // the break being taken up
+        BodyIdentity body;                    // of the 200 reply the body comes from
+        qint64 startAt = 0;                   // where the last reply's body went on from
+        bool accepted = false;                // the last reply's body is the one asked for
         bool bodyBegan = false;
-        bool resumedBodyBegan = false;
     };
 
-    bool connectIfNeeded(const HttpTarget& t);
-    void close();
+    void transfer(Call& call);
+    bool tryAgain(Call& call, ResumeBudget& budget, bool progressed);
+    void waitBeforeResume(Call& call, std::chrono::milliseconds pause);
     void fetch(Call& call);
-    bool resumable(const Call& call, const BrokenTransfer& broken) const;
-    void resume(Call& call, const BrokenTransfer& broken);
+    bool connectIfNeeded(const Route& route);
+    void close();
     Outcome exchange(Call& call, bool mayRetry);
     Outcome readReply(HttpExchange& x, Call& call, bool mayRetry);
+    qint64 accept(const HttpExchange& x, Call& call);
     qint64 continuation(const HttpExchange& x, Call& call);
 
     const TransferEvents& events_;
     Connector connector_; // outlives every connection it made
     std::unique_ptr<HttpConnection> connection_;
-    bool connectedSecure_ = false;
-    QString connectedHost_;
-    quint16 connectedPort_ = 0;
+    std::optional<Route> connectedRoute_;
+    ProxyAuth proxyAuth_;
     CookieJar cookies_;
     ReceiveBuffer buffer_{receiveBufferSize};
 };
@@ -94,15 +132,17 @@ void HttpClient::Impl::get(const QString& url, BodySink& sink, qint64 maxBytes) 
     if (busy_)
         throw Failure(QStringLiteral("Another download is still running"));
     BusyFlag busy(busy_);
-    Call call(url, std::min(maxBytes, settings_.maxBodyBytes), sink);
+    const HttpTarget target = parseHttpUrl(url);
+    Call call(url, Route{target, proxyFor(settings_.proxy, url, target, settings_.connectTimeout)},
+              std::min(maxBytes, settings_.maxBodyBytes), sink);
     runGuarded(
         [&] {
             try {
-                fetch(call);
-            } catch (const BrokenTransfer& broken) {
-                if (!resumable(call, broken))
+                transfer(call);
+            } catch (const Failure& f) {
+                if (!call.route.proxy || call.sink.failed())
                     throw;
-                resume(call, broken);
+                throw Failure(throughProxyText(*call.route.proxy, f.message()));
             }
         },
         [&] {
@@ -111,60 +151,87 @@ void HttpClient::Impl::get(const QString& url, BodySink& sink, qint64 maxBytes) 
         });
 }
 
+// A body broken by the line is taken up where it broke, again and again while the tries bring
+// new bytes. A reply that does not go on with the body fails as the break did.
+void HttpClient::Impl::transfer(Call& call) {
+    ResumeBudget budget(settings_.resumePause);
+    for (;;) {
+        try {
+            fetch(call);
+            return;
+        } catch (const NotAContinuation&) {
+            throw *call.broken;
+        } catch (const BrokenTransfer& broken) {
+            const bool progressed = broken.received() > call.startAt;
+            if (!call.accepted || !resumable(call.body))
+                throw;
+            call.broken = broken;
+            if (!tryAgain(call, budget, progressed))
+                throw;
+        } catch (const ConnectionFailure&) {
+            if (!call.broken || !tryAgain(call, budget, false))
+                throw;
+        }
+    }
+}
+
+// Whether another try follows; when it does, after its pause.
+bool HttpClient::Impl::tryAgain(Call& call, ResumeBudget& budget, bool progressed) {
+    if (!budget.another(progressed))
+        return false;
+    waitBeforeResume(call, budget.pause());
+    call.resume = ResumePoint{call.broken->received(), ifRangeValidator(call.body)};
+    return true;
+}
+
+// The pause counts for the transfer's pace, the time the window's events take does not.
+void HttpClient::Impl::waitBeforeResume(Call& call, std::chrono::milliseconds pause) {
+    close();
+    const auto end = Clock::now() + pause;
+    for (auto now = Clock::now(); now < end; now = Clock::now()) {
+        std::this_thread::sleep_for(std::min<Clock::duration>(end - now, waitStep));
+        if (events_.onWait) {
+            const auto before = Clock::now();
+            events_.onWait();
+            call.pace->exclude(Clock::now() - before);
+        }
+    }
+    if (!call.pace->received(0, Clock::now()))
+        throw Failure(tooSlowText(call.url, settings_));
+}
+
 void HttpClient::Impl::fetch(Call& call) {
     bool mayRetry = true;
     for (;;) {
-        const bool reused = connectIfNeeded(call.target);
-        if (exchange(call, reused && mayRetry) == Outcome::Done)
+        const bool reused = connectIfNeeded(call.route);
+        const Outcome outcome = exchange(call, reused && mayRetry);
+        if (outcome == Outcome::Done)
             return;
         close();
-        mayRetry = false;
+        mayRetry = mayRetry && outcome != Outcome::Stale;
     }
 }
 
-bool HttpClient::Impl::resumable(const Call& call, const BrokenTransfer& broken) const {
-    return call.success && !call.resume && !call.validator.isEmpty() &&
-           broken.received() >= resumeAfter;
-}
-
-// One more request on a new connection for the rest of the body. A reply that does not go on
-// with the body fails with the original failure.
-void HttpClient::Impl::resume(Call& call, const BrokenTransfer& broken) {
-    close();
-    call.resume = ResumePoint{broken.received(), call.validator};
-    try {
-        connectIfNeeded(call.target);
-        exchange(call, false);
-    } catch (const Failure&) {
-        if (call.resumedBodyBegan)
-            throw;
-        throw broken;
-    }
-}
-
-// True when the open connection goes on serving: same scheme, host and port, still open.
-bool HttpClient::Impl::connectIfNeeded(const HttpTarget& t) {
-    const QString host = t.host.toLower();
-    if (connection_ && connection_->isOpen() && t.secure == connectedSecure_ &&
-        host == connectedHost_ && t.port == connectedPort_)
+// True when the open connection goes on serving: same route, still open.
+bool HttpClient::Impl::connectIfNeeded(const Route& route) {
+    if (connection_ && connection_->isOpen() && connectedRoute_ && connectedRoute_->sameAs(route))
         return true;
     close();
-    connection_ = connector_.connect(t, settings_);
-    connectedSecure_ = t.secure;
-    connectedHost_ = host;
-    connectedPort_ = t.port;
+    connection_ = openRoute(connector_, route, settings_, proxyAuth_);
+    connectedRoute_ = route;
     return false;
 }
 
 void HttpClient::Impl::close() {
     connection_.reset();
-    connectedHost_.clear();
-    connectedPort_ = 0;
+    connectedRoute_.reset();
     buffer_.clear();
 }
 
 HttpClient::Impl::Outcome HttpClient::Impl::exchange(Call& call, bool mayRetry) {
-    HttpExchange x(*connection_, buffer_, settings_, events_, call.url);
+    if (!call.pace)
+        call.pace.emplace(settings_.lowSpeedBytes, settings_.lowSpeedTime, Clock::now());
+    HttpExchange x(*connection_, buffer_, settings_, events_, call.url, *call.pace);
     Outcome outcome = Outcome::Done;
     try {
         outcome = readReply(x, call, mayRetry);
@@ -175,15 +242,19 @@ HttpClient::Impl::Outcome HttpClient::Impl::exchange(Call& call, bool mayRetry) 
     // Stray bytes after the reply leave the connection in an unknown state.
     if (outcome == Outcome::Done && (!x.keepAlive() || !buffer_.empty()))
         close();
-    if (outcome == Outcome::Done && (x.status() < 200 || x.status() >= 300))
-        throw Failure(statusFailureText(x, call.target));
+    if (outcome == Outcome::Done && !call.accepted)
+        throw Failure(statusFailureText(x, call.route.target));
     return outcome;
 }
 
 HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& call, bool mayRetry) {
-    const HttpTarget& t = call.target;
-    const QByteArray request = httpRequestBytes(t, cookies_.header(t.host, t.path), call.resume);
-    if (x.sendAndReadHeader(request, mayRetry) == Outcome::Stale)
+    const HttpTarget& t = call.route.target;
+    RequestFields fields{cookies_.header(t.host, t.path), call.resume, false, {}};
+    if (call.route.proxy && !t.secure) {
+        fields.throughProxy = true;
+        fields.proxyAuthorization = proxyAuth_.authorization(*call.route.proxy);
+    }
+    if (x.sendAndReadHeader(httpRequestBytes(t, fields), mayRetry) == HttpExchange::Outcome::Stale)
         return Outcome::Stale;
     for (const QByteArray& c : x.setCookies())
         cookies_.store(t.host, t.path, c);
@@ -191,24 +262,31 @@ HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& cal
     // An interim reply would be followed by another one on this connection.
     if (x.status() < 200)
         throw Failure(QString::fromLatin1(x.statusLine()));
-    const bool success = x.status() < 300;
-    const qint64 startAt = call.resume ? continuation(x, call) : 0;
-    const auto announced = x.contentLength();
-    if (success && announced && *announced > static_cast<std::uint64_t>(call.limit - startAt))
-        throw Failure(QStringLiteral("Reply body of %1 bytes exceeds the limit of %2 bytes")
-                          .arg(*announced + static_cast<std::uint64_t>(startAt))
-                          .arg(call.limit));
-    if (!call.resume) {
-        call.success = success;
-        call.announced = announced ? static_cast<qint64>(*announced) : -1;
-        call.validator = x.validator();
+    if (fields.throughProxy && x.status() == 407) {
+        proxyAuth_.challenged(*call.route.proxy, x.proxyAuthenticate(), x.statusLine());
+        return Outcome::Authorize;
     }
+    call.startAt = call.resume ? continuation(x, call) : accept(x, call);
+    const auto announced = x.contentLength();
+    if (call.accepted && announced &&
+        *announced > static_cast<std::uint64_t>(call.limit - call.startAt))
+        throw Failure(QStringLiteral("Reply body of %1 bytes exceeds the limit of %2 bytes")
+                          .arg(*announced + static_cast<std::uint64_t>(call.startAt))
+                          .arg(call.limit));
     if (x.bodyFollows()) {
         call.bodyBegan = true;
-        call.resumedBodyBegan = call.resume.has_value();
-        x.readBody(success ? &call.sink : nullptr, success ? call.limit : errorBodyCap, startAt);
+        x.readBody(call.accepted ? &call.sink : nullptr, call.accepted ? call.limit : errorBodyCap,
+                   call.startAt);
     }
     return Outcome::Done;
+}
+
+// A plain request takes the body of a 200 reply only; any other is read and thrown away.
+qint64 HttpClient::Impl::accept(const HttpExchange& x, Call& call) {
+    call.accepted = x.status() == 200;
+    if (call.accepted)
+        call.body = identityOf(x);
+    return 0;
 }
 
 // How much of the body a reply to a resumed request keeps: what had arrived, for a 206 that
@@ -216,15 +294,13 @@ HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& cal
 qint64 HttpClient::Impl::continuation(const HttpExchange& x, Call& call) {
     if (x.status() == 200) {
         call.sink.restart();
-        return 0;
+        return accept(x, call);
     }
-    const auto range = parseContentRange(x.contentRange());
-    const qint64 from = call.resume->offset;
-    const bool sameLength = call.announced < 0 || (range && range->total == call.announced &&
-                                                   range->last == call.announced - 1);
-    if (x.status() == 206 && range && range->first == from && sameLength)
-        return from;
-    throw Failure(QString::fromLatin1(x.statusLine()));
+    const PartialReply partial{x.contentRange(), x.contentLength(), x.etag(), x.lastModified()};
+    if (x.status() != 206 || !continuesBody(call.body, call.resume->offset, partial))
+        throw NotAContinuation();
+    call.accepted = true;
+    return call.resume->offset;
 }
 
 HttpClient::HttpClient(const HttpSettings& settings)

@@ -33,16 +33,20 @@ bool looksStale(const error_code& ec) {
 } // namespace
 
 HttpExchange::HttpExchange(HttpConnection& connection, ReceiveBuffer& buffer,
-                           const HttpSettings& settings, const TransferEvents& events, QString url)
+                           const HttpSettings& settings, const TransferEvents& events, QString url,
+                           LowSpeedCheck& pace)
     : connection_(connection), buffer_(buffer), settings_(settings), events_(events),
-      url_(std::move(url)),
-      pace_(settings.lowSpeedBytes, settings.lowSpeedTime, std::chrono::steady_clock::now()),
-      parser_(std::make_unique<ReplyParser>()) {
+      url_(std::move(url)), pace_(pace), parser_(std::make_unique<ReplyParser>()) {
     parser_->header_limit(headerLimit);
     parser_->body_limit(boost::none);
 }
 
 HttpExchange::~HttpExchange() = default;
+
+// The connection ends with any answer but a 2xx, so no body is ever read.
+void HttpExchange::expectConnectReply() {
+    parser_->skip(true);
+}
 
 int HttpExchange::status() const {
     return parser_->status;
@@ -50,6 +54,10 @@ int HttpExchange::status() const {
 
 const std::vector<QByteArray>& HttpExchange::setCookies() const {
     return parser_->setCookies;
+}
+
+const std::vector<QByteArray>& HttpExchange::proxyAuthenticate() const {
+    return parser_->proxyAuthenticate;
 }
 
 const QByteArray& HttpExchange::location() const {
@@ -69,8 +77,12 @@ bool HttpExchange::keepAlive() const {
     return parser_->keep_alive();
 }
 
-QByteArray HttpExchange::validator() const {
-    return parser_->etag.isEmpty() ? parser_->lastModified : parser_->etag;
+const QByteArray& HttpExchange::etag() const {
+    return parser_->etag;
+}
+
+const QByteArray& HttpExchange::lastModified() const {
+    return parser_->lastModified;
 }
 
 const QByteArray& HttpExchange::contentRange() const {
@@ -78,15 +90,8 @@ const QByteArray& HttpExchange::contentRange() const {
 }
 
 Deadline HttpExchange::readDeadline() const {
-    return std::min(std::chrono::steady_clock::now() + settings_.readTimeout, pace_.deadline());
-}
-
-void HttpExchange::failTooSlow() const {
-    throw Failure(QStringLiteral("The transfer of \"%1\" is too slow: fewer than %2 bytes "
-                                 "arrived in %3 s")
-                      .arg(url_)
-                      .arg(settings_.lowSpeedBytes)
-                      .arg(settings_.lowSpeedTime.count()));
+    return std::min(
+        {std::chrono::steady_clock::now() + settings_.readTimeout, pace_.deadline(), waitLimit_});
 }
 
 // The time an event takes is the program's, not the transfer's.
@@ -105,10 +110,9 @@ std::size_t HttpExchange::readMore(error_code& ec) {
     std::size_t got = 0;
     ec = connection_.readSome(space.data(), space.size(), readDeadline(), got);
     const auto now = std::chrono::steady_clock::now();
-    if (ec == boost::beast::error::timeout && now >= pace_.deadline())
-        failTooSlow();
-    if (!pace_.received(static_cast<qint64>(got), now))
-        failTooSlow();
+    if ((ec == boost::beast::error::timeout && now >= pace_.deadline()) ||
+        !pace_.received(static_cast<qint64>(got), now))
+        throw Failure(tooSlowText(url_, settings_));
     buffer_.commit(got);
     if (got > 0)
         gotBytes_ = true;
@@ -120,7 +124,7 @@ HttpExchange::Outcome HttpExchange::sendAndReadHeader(const QByteArray& request,
     if (const error_code ec = connection_.write(request, readDeadline())) {
         if (mayRetry && looksStale(ec))
             return Outcome::Stale;
-        throw Failure(socketFailureText(ec));
+        throw ConnectionFailure(socketFailureText(ec));
     }
     while (!parser_->is_header_done()) {
         if (parseBuffered())
@@ -132,7 +136,7 @@ HttpExchange::Outcome HttpExchange::sendAndReadHeader(const QByteArray& request,
             return Outcome::Stale;
         if (ec == http::error::header_limit)
             throw Failure(invalidReply(ec));
-        throw Failure(socketFailureText(ec));
+        throw ConnectionFailure(socketFailureText(ec));
     }
     return Outcome::Done;
 }
@@ -214,4 +218,11 @@ void HttpExchange::readBlocks() {
     }
     if (p.received > reported)
         report();
+}
+
+QString tooSlowText(const QString& url, const HttpSettings& settings) {
+    return QStringLiteral("The transfer of \"%1\" is too slow: fewer than %2 bytes arrived in %3 s")
+        .arg(url)
+        .arg(settings.lowSpeedBytes)
+        .arg(settings.lowSpeedTime.count());
 }

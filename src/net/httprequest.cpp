@@ -1,10 +1,19 @@
 #include "httprequest.h"
 
 #include "common/failure.h"
+#include "net/tls/tlscontext.h"
 
 #include <algorithm>
 
 namespace {
+
+QByteArray userAgentField() {
+    return QByteArrayLiteral("User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n");
+}
+
+QByteArray proxyAuthorizationField(const QByteArray& value) {
+    return value.isEmpty() ? QByteArray() : "Proxy-Authorization: " + value + "\r\n";
+}
 
 bool needsEscape(unsigned char c) {
     return c <= 0x20 || c >= 0x7F;
@@ -116,21 +125,29 @@ HttpTarget parseHttpUrl(const QString& url) {
     return t;
 }
 
-QByteArray httpRequestBytes(const HttpTarget& target, const QByteArray& cookies,
-                            const std::optional<ResumePoint>& resume) {
+QByteArray httpRequestBytes(const HttpTarget& target, const RequestFields& fields) {
+    const QByteArray uri =
+        fields.throughProxy ? "http://" + target.hostField + target.path : target.path;
     QByteArray r;
-    r += "GET " + target.path + " HTTP/1.1\r\n";
+    r += "GET " + uri + " HTTP/1.1\r\n";
     r += "Host: " + target.hostField + "\r\n";
     r += "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8\r\n";
-    r += "User-Agent: Mozilla/3.0 (compatible; Indy Library)\r\n";
-    if (!cookies.isEmpty())
-        r += "Cookie: " + cookies + "\r\n";
-    if (resume) {
-        r += "Range: bytes=" + QByteArray::number(resume->offset) + "-\r\n";
-        r += "If-Range: " + resume->validator + "\r\n";
+    r += userAgentField();
+    r += proxyAuthorizationField(fields.proxyAuthorization);
+    if (!fields.cookies.isEmpty())
+        r += "Cookie: " + fields.cookies + "\r\n";
+    if (fields.resume) {
+        r += "Range: bytes=" + QByteArray::number(fields.resume->offset) + "-\r\n";
+        r += "If-Range: " + fields.resume->validator + "\r\n";
     }
     r += "\r\n";
     return r;
+}
+
+QByteArray connectRequestBytes(const HttpTarget& target, const QByteArray& proxyAuthorization) {
+    const QByteArray authority = hostAndPortText(target.host, target.port).toUtf8();
+    return "CONNECT " + authority + " HTTP/1.1\r\nHost: " + authority + "\r\n" + userAgentField() +
+           proxyAuthorizationField(proxyAuthorization) + "\r\n";
 }
 
 std::optional<ContentRange> parseContentRange(const QByteArray& value) {

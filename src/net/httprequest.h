@@ -28,10 +28,21 @@ struct ResumePoint {
     QByteArray validator;
 };
 
-// The request line and header fields for target, with the Cookie field only when cookies is
-// not empty, and Range and If-Range last when resuming.
-QByteArray httpRequestBytes(const HttpTarget& target, const QByteArray& cookies,
-                            const std::optional<ResumePoint>& resume = std::nullopt);
+// What a request carries beyond its target.
+struct RequestFields {
+    QByteArray cookies;                // the Cookie field, when not empty
+    std::optional<ResumePoint> resume; // Range and If-Range
+    bool throughProxy = false;         // the request line names the whole URL
+    QByteArray proxyAuthorization;     // the Proxy-Authorization field, when not empty
+};
+
+// The request line and header fields for target: Host, Accept and User-Agent, then the
+// Proxy-Authorization and Cookie fields when given, and Range and If-Range last when resuming.
+QByteArray httpRequestBytes(const HttpTarget& target, const RequestFields& fields = {});
+
+// A proxy's tunnel to target's host and port: the CONNECT request line, Host, User-Agent, and
+// the Proxy-Authorization field when given.
+QByteArray connectRequestBytes(const HttpTarget& target, const QByteArray& proxyAuthorization);
 
 // A Content-Range value "bytes first-last/total"; total is -1 when given as "*".
 struct ContentRange {

@@ -1,6 +1,8 @@
 #pragma once
 // Bounds of the HTTP component, filled from the [http] section of the program's configuration.
 
+#include "proxyserver.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -23,4 +25,8 @@ struct HttpSettings {
     qint64 maxBodyBytes = 2147483647;
     // PEM file whose certificates are the only ones trusted for https; empty: the system's.
     QString caFile;
+    // The proxy that requests go through: none, the system's, or one of the configuration's.
+    ProxySetting proxy;
+    // The pause before a broken body is first taken up again; it doubles with each further try.
+    std::chrono::milliseconds resumePause{std::chrono::seconds(1)};
 };

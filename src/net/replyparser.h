@@ -20,6 +20,7 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
 
     int status = 0;
     std::vector<QByteArray> setCookies;
+    std::vector<QByteArray> proxyAuthenticate;
     QByteArray etag;
     QByteArray lastModified;
     QByteArray contentRange;
@@ -50,6 +51,8 @@ class ReplyParser : public boost::beast::http::basic_parser<false> {
             contentRange = text;
         else if (name == boost::beast::http::field::location)
             location = text;
+        else if (name == boost::beast::http::field::proxy_authenticate)
+            proxyAuthenticate.push_back(text);
     }
     void on_header_impl(error_code&) override {}
     void on_body_init_impl(const boost::optional<std::uint64_t>&, error_code&) override {}

@@ -11,4 +11,5 @@ struct TransferEvents {
     std::function<void(qint64 workCountMax)> onWorkBegin; // announced length, or 0
     std::function<void(qint64 workCount)> onWork;         // body bytes so far
     std::function<void()> onWorkEnd;                      // also when the body failed
+    std::function<void()> onWait; // now and then while a broken body waits to be taken up again
 };

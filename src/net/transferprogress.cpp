@@ -31,4 +31,5 @@ void bindTransferProgress(HttpClient& http, ToolWindow& window) {
     http.onWorkBegin = [&window](qint64 max) { TransferProgress(window).workBegin(max); };
     http.onWork = [&window](qint64 count) { TransferProgress(window).work(count); };
     http.onWorkEnd = [&window] { TransferProgress(window).workEnd(); };
+    http.onWait = [&window] { window.processMessages(); };
 }

@@ -23,5 +23,6 @@ class TransferProgress {
     ToolWindow& window_;
 };
 
-// Sends all three transfer events of http to the progress of window.
+// Sends the three transfer events of http to the progress of window, and serves the window
+// while a broken body waits to be taken up again.
 void bindTransferProgress(HttpClient& http, ToolWindow& window);

@@ -51,9 +51,12 @@ bool fileExists(const QString& path);
 // A folder exists at path: a link to a folder counts.
 bool folderExists(const QString& path);
 
-// Users other than the file's owner may change it (its group or others have write permission).
-// Always false on Windows, whose access control lists the program does not read; there the
-// installation folder's own protection stands for it.
+// a and b name one and the same existing folder, however each is written (links followed).
+bool isSameFolder(const QString& a, const QString& b);
+
+// Users other than the file's owner may change it: its group or others have write permission,
+// or on Windows its access control list gives a write right to anyone but the owner, the
+// Administrators and SYSTEM (or has no list at all). False when the file cannot be looked at.
 bool othersMayWrite(const QString& path);
 
 // Creates one folder level.

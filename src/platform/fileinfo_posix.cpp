@@ -43,6 +43,14 @@ bool folderExists(const QString& path) {
     return statFollowing(path, st) && S_ISDIR(st.st_mode);
 }
 
+bool isSameFolder(const QString& a, const QString& b) {
+    struct stat first {};
+    struct stat second {};
+    return statFollowing(a, first) && statFollowing(b, second) && S_ISDIR(first.st_mode) &&
+           S_ISDIR(second.st_mode) && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 bool othersMayWrite(const QString& path) {
     struct stat st {};
     return statFollowing(path, st) && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;

@@ -1,6 +1,9 @@
 #include "fileinfo.h"
 
+#include "accesscontrol_win.h"
 #include "handle_win.h"
+
+#include <aclapi.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +27,16 @@ DWORD attributesFollowing(const QString& path) {
     if (!target.valid() || !::GetFileInformationByHandle(target.get(), &info))
         return INVALID_FILE_ATTRIBUTES;
     return info.dwFileAttributes;
+}
+
+// The volume and the file index tell a folder apart, whatever name it is reached by.
+bool folderIdentity(const QString& path, BY_HANDLE_FILE_INFORMATION& info) {
+    const win::UniqueHandle folder(
+        ::CreateFileW(win::wide(path), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return folder.valid() && ::GetFileInformationByHandle(folder.get(), &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 } // namespace
@@ -61,8 +74,24 @@ bool folderExists(const QString& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-bool othersMayWrite(const QString& /*path*/) {
-    return false;
+bool isSameFolder(const QString& a, const QString& b) {
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    return folderIdentity(a, first) && folderIdentity(b, second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool othersMayWrite(const QString& path) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetNamedSecurityInfoW(win::wide(path), SE_FILE_OBJECT,
+                                OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return false;
+    const bool others = win::othersMayWrite(descriptor);
+    ::LocalFree(descriptor);
+    return others;
 }
 
 SysError createFolder(const QString& path) {

@@ -1,6 +1,7 @@
 #include "heldfolder.h"
 
 #include "handle_win.h"
+#include "windowsnames.h"
 
 #include <winternl.h>
 
@@ -27,15 +28,23 @@ struct Open {
     ULONG attributes = FILE_ATTRIBUTE_NORMAL;
 };
 
+// The native calls take a name as it stands. A name found in a listing may be opened as it
+// stands, but none that leads elsewhere: a separator, "." or "..", or a ":", which would open a
+// stream of a file. A name to be made must be one that the rest of Windows can use as written
+// (windowsnames.h): "a." would give a file that other programs cannot name. A longer name than
+// a file system holds is refused here, the same for every call: wine would look it up and
+// answer that it is not there.
+DWORD nameError(const QString& name, bool making) {
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'\\') ||
+        name.contains(u'/') || name.contains(u':') || (making && !isWindowsName(name)))
+        return ERROR_INVALID_NAME;
+    return name.size() > 255 ? ERROR_FILENAME_EXCED_RANGE : 0;
+}
+
 // Opens or creates name in folder; answers the system's error code, 0 on success.
 DWORD openAt(HANDLE folder, const QString& name, const Open& how, win::UniqueHandle& out) {
-    if (name.isEmpty() || name.contains(u'\\') || name.contains(u'/') || name == u"." ||
-        name == u"..")
-        return ERROR_INVALID_NAME;
-    // A longer name than a file system holds is refused here, the same for every call: wine
-    // would look it up and answer that it is not there.
-    if (name.size() > 255)
-        return ERROR_FILENAME_EXCED_RANGE;
+    if (const DWORD e = nameError(name, how.disposition != FILE_OPEN))
+        return e;
     UNICODE_STRING objectName{};
     objectName.Buffer = const_cast<PWSTR>(win::wide(name));
     objectName.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
@@ -217,6 +226,8 @@ SysError HeldFolder::createFile(const QString& name, unsigned /*mode*/, WriteFil
 
 SysError HeldFolder::moveTo(const QString& name, const HeldFolder& to,
                             const QString& newName) const {
+    if (const DWORD e = nameError(newName, true))
+        return errorOf(e);
     win::UniqueHandle source;
     if (const DWORD e = openAt(handleOf(fd_), name, {DELETE | SYNCHRONIZE, FILE_OPEN, 0}, source))
         return errorOf(e);

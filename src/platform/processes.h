@@ -28,8 +28,12 @@ class HeldProcess {
     HeldProcess() = default;
 
     static SysError open(qint64 id, HeldProcess& out);
+    // The failure of open() for an id that no process has (any more).
+    static bool isNoSuchProcess(SysError error);
     // Its program file, read through the hold; empty once it has ended or cannot be read.
     [[nodiscard]] QString image() const;
+    // Whether this user may end it, asked without ending it.
+    SysError mayTerminate() const;
     // Ends it at once (SIGKILL; TerminateProcess on Windows).
     SysError terminate() const;
     // It has ended (its parent may not have collected it yet).

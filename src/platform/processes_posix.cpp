@@ -96,10 +96,19 @@ SysError HeldProcess::open(qint64 id, HeldProcess& out) {
     return {};
 }
 
+bool HeldProcess::isNoSuchProcess(SysError error) {
+    return error.code() == ESRCH;
+}
+
 // Read by the id: had the id passed to another process, that one's file is what is read, and
 // terminate() then finds the held process gone; no other process is ever hit.
 QString HeldProcess::image() const {
     return imageOf(id_);
+}
+
+// Signal 0 is checked like any other and delivers nothing.
+SysError HeldProcess::mayTerminate() const {
+    return ::pidfd_send_signal(pidfd_.get(), 0, nullptr, 0) == 0 ? SysError() : SysError::last();
 }
 
 SysError HeldProcess::terminate() const {

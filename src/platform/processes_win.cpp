@@ -41,6 +41,10 @@ SysError HeldProcess::open(qint64 id, HeldProcess& out) {
     return {};
 }
 
+bool HeldProcess::isNoSuchProcess(SysError error) {
+    return error.code() == ERROR_INVALID_PARAMETER;
+}
+
 // Read through the handle itself: the name is that of the held process, whatever the id.
 QString HeldProcess::image() const {
     std::array<wchar_t, 32768> path{};
@@ -48,6 +52,11 @@ QString HeldProcess::image() const {
     if (!::QueryFullProcessImageNameW(handle_.get(), 0, path.data(), &size))
         return {};
     return QString::fromWCharArray(path.data(), size);
+}
+
+// The hold was granted with the right to terminate, or not at all.
+SysError HeldProcess::mayTerminate() const {
+    return {};
 }
 
 SysError HeldProcess::terminate() const {

@@ -10,9 +10,15 @@ namespace platform {
 
 class ReadFile {
   public:
+    // What others may do with the file while it is open here. readersOnly keeps every writer,
+    // rename and removal away on Windows, so that what is read is the file as it was opened;
+    // Linux keeps no such rule, but an open file stays the file it was, whatever another
+    // process renames over its name.
+    enum class Sharing { everything, readersOnly };
+
     ReadFile() = default;
 
-    static SysError open(const QString& path, ReadFile& out);
+    static SysError open(const QString& path, ReadFile& out, Sharing sharing = Sharing::everything);
 
     // For a library that reads the file itself.
     [[nodiscard]] int descriptor() const { return fd_.get(); }

@@ -9,7 +9,7 @@
 
 namespace platform {
 
-SysError ReadFile::open(const QString& path, ReadFile& out) {
+SysError ReadFile::open(const QString& path, ReadFile& out, Sharing /*sharing*/) {
     const QByteArray native = QFile::encodeName(path);
     if (native.isEmpty())
         return SysError::notFound();

@@ -20,10 +20,12 @@ SysError lastLibraryError() {
 } // namespace
 
 // Opened by the system, then wrapped in a C library descriptor: libarchive reads descriptors.
-SysError ReadFile::open(const QString& path, ReadFile& out) {
-    win::UniqueHandle handle(::CreateFileW(win::wide(path), GENERIC_READ,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+SysError ReadFile::open(const QString& path, ReadFile& out, Sharing sharing) {
+    const DWORD share = sharing == Sharing::readersOnly
+                            ? FILE_SHARE_READ
+                            : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    win::UniqueHandle handle(::CreateFileW(win::wide(path), GENERIC_READ, share, nullptr,
+                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.valid())
         return SysError::last();
     UniqueFd fd = win::descriptorOf(std::move(handle), _O_RDONLY);

@@ -3,9 +3,20 @@
 
 #include "replacementfile.h"
 
+#include <QRandomGenerator>
+
 #include <utility>
 
 namespace platform {
+
+QString ReplacementFile::temporaryName() {
+    static constexpr QLatin1String alphabet(
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    QString name = QLatin1String(temporaryPrefix);
+    for (int i = 0; i < temporaryRandomChars; ++i)
+        name += alphabet[QRandomGenerator::global()->bounded(int(alphabet.size()))];
+    return name;
+}
 
 bool ReplacementFile::isTemporaryName(QStringView name) {
     const QLatin1String prefix(temporaryPrefix);

@@ -27,6 +27,9 @@ class ReplacementFile {
     // Whether name is one that create() gives a temporary file: ".tvcopy-" and six ASCII
     // letters or digits. A process killed before the rename leaves such a file behind.
     static bool isTemporaryName(QStringView name);
+    // A new name of that form, its letters and digits drawn at random, for a file of ours that
+    // is to be recognised as one (a new version waiting beside its file, an old one set aside).
+    static QString temporaryName();
 
     SysError write(const char* data, qint64 size);
     // Back to empty, for a new start of the contents.

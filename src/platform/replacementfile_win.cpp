@@ -3,24 +3,9 @@
 #include "handle_win.h"
 #include "writeall.h"
 
-#include <QRandomGenerator>
-
 #include <algorithm>
 
 namespace platform {
-
-namespace {
-
-QString randomLettersAndDigits(int count) {
-    static constexpr char alphabet[] =
-        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    QString text;
-    for (int i = 0; i < count; ++i)
-        text += QLatin1Char(alphabet[QRandomGenerator::global()->bounded(62)]);
-    return text;
-}
-
-} // namespace
 
 void ReplacementFile::discard() noexcept {
     fd_.reset();
@@ -35,8 +20,7 @@ SysError ReplacementFile::create(const QString& path, ReplacementFile& out) {
     const qsizetype cut = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
     const QString folder = cut < 0 ? QString() : path.left(cut + 1);
     for (int attempt = 0;; ++attempt) {
-        const QString temporary =
-            folder + QLatin1String(temporaryPrefix) + randomLettersAndDigits(temporaryRandomChars);
+        const QString temporary = folder + temporaryName();
         win::UniqueHandle file(::CreateFileW(win::wide(temporary), GENERIC_READ | GENERIC_WRITE,
                                              FILE_SHARE_READ, nullptr, CREATE_NEW,
                                              FILE_ATTRIBUTE_NORMAL, nullptr));

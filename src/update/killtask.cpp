@@ -1,8 +1,8 @@
 #include "killtask.h"
 
-#include "platform/processes.h"
+#include "platform/fileinfo.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -21,11 +21,21 @@ bool sameImageName(QStringView a, QStringView b) {
     return true;
 }
 
-bool liesBelow(const QString& image, const QString& folder) {
+enum class Place { inside, elsewhere, unknown };
+
+// Where the program file lies: a system that lists only its name (Linux, for another user's
+// process) does not tell.
+Place placeOf(const QString& image, const QString& folder) {
     if (folder.isEmpty())
-        return true;
-    const QString prefix = QDir::fromNativeSeparators(folder) + QLatin1Char('/');
-    return QDir::fromNativeSeparators(image).startsWith(prefix, Qt::CaseInsensitive);
+        return Place::inside;
+    if (!std::any_of(image.begin(), image.end(), platform::isSeparator))
+        return Place::unknown;
+    return platform::isSameFolder(QFileInfo(image).path(), folder) ? Place::inside
+                                                                   : Place::elsewhere;
+}
+
+QString unreachable(qint64 id, const QString& reason) {
+    return QStringLiteral("process %1: %2").arg(id).arg(reason);
 }
 
 } // namespace
@@ -37,31 +47,62 @@ bool imageNameMatches(const QString& image, const QString& exeFileName) {
     return sameImageName(name.mid(cut + 1), exeFileName) || sameImageName(name, exeFileName);
 }
 
-qint32 KillTask(const QString& exeFileName, const QString& onlyBelow) {
-    qint32 result = 0;
-    std::vector<platform::HeldProcess> terminated;
+RunningCopies findRunningCopies(const QString& exeFileName, const QString& folder) {
+    using platform::HeldProcess;
+    RunningCopies found;
     for (const platform::ProcessEntry& entry : platform::listProcesses()) {
         if (entry.image.isEmpty() || !imageNameMatches(entry.image, exeFileName))
             continue;
-        platform::HeldProcess process;
-        if (platform::HeldProcess::open(entry.id, process)) {
-            result = 0;
+        HeldProcess process;
+        if (const platform::SysError e = HeldProcess::open(entry.id, process)) {
+            if (!HeldProcess::isNoSuchProcess(e))
+                found.unreachable << unreachable(entry.id, e.text());
             continue;
         }
         // The name is read again once the process is held: had the id passed to another
-        // process since the listing, that one's name is what is checked.
+        // process since the listing, that one's name is what is checked. One that has ended
+        // holds no file, though its parent may not have collected it yet.
         const QString image = process.image();
-        if (!liesBelow(image, onlyBelow))
+        if (process.hasEnded() || !imageNameMatches(image, exeFileName))
             continue;
-        if (!imageNameMatches(image, exeFileName) || process.terminate()) {
-            result = 0;
+        const Place place = placeOf(image, folder);
+        if (place == Place::elsewhere)
+            continue;
+        if (place == Place::unknown) {
+            found.unreachable << unreachable(entry.id,
+                                             QStringLiteral("its program file cannot be read"));
             continue;
         }
-        result = 1;
-        terminated.push_back(std::move(process));
+        if (const platform::SysError e = process.mayTerminate()) {
+            if (!HeldProcess::isNoSuchProcess(e))
+                found.unreachable << unreachable(entry.id, e.text());
+            continue;
+        }
+        found.processes.push_back(std::move(process));
     }
-    platform::awaitEnd(terminated, std::chrono::seconds(5));
-    return result;
+    return found;
+}
+
+platform::SysError terminateAll(std::vector<platform::HeldProcess> processes) {
+    platform::SysError refused;
+    std::vector<platform::HeldProcess> ending;
+    for (platform::HeldProcess& process : processes) {
+        if (const platform::SysError e = process.terminate()) {
+            if (!refused && !process.hasEnded())
+                refused = e;
+            continue;
+        }
+        ending.push_back(std::move(process));
+    }
+    platform::awaitEnd(ending, std::chrono::seconds(5));
+    return refused;
+}
+
+qint32 KillTask(const QString& exeFileName) {
+    RunningCopies copies = findRunningCopies(exeFileName, {});
+    const bool any = !copies.processes.empty();
+    const bool refused = terminateAll(std::move(copies.processes)).failed();
+    return any && !refused && copies.unreachable.isEmpty() ? 1 : 0;
 }
 
 } // namespace update

@@ -2,7 +2,6 @@
 
 #include "archive/stagedextraction.h"
 #include "common/installationfolders.h"
-#include "platform/fileinfo.h"
 #include "platform/folderlisting.h"
 #include "platform/heldfolder.h"
 #include "platform/replacementfile.h"
@@ -36,10 +35,10 @@ void removeStagingFolder(const HeldFolder& folder, const QString& name) {
     (void)folder.removeFolder(name);
 }
 
-void removeFrom(const QString& path) {
-    HeldFolder folder;
-    if (HeldFolder::open(path, folder))
-        return;
+// With below, the folders in folder are cleaned up too, and theirs: the report templates lie
+// in folders of their own. Links are never followed.
+void removeFrom(const HeldFolder& folder, bool below) {
+    QStringList subFolders;
     platform::FolderListing listing(folder);
     QString name;
     while (listing.next(name)) {
@@ -48,15 +47,27 @@ void removeFrom(const QString& path) {
                 (void)folder.removeFile(name);
         } else if (isStagingFolderName(name) && isA(folder, name, HeldFolder::Kind::Folder)) {
             removeStagingFolder(folder, name);
+        } else if (below && isA(folder, name, HeldFolder::Kind::Folder)) {
+            subFolders << name;
         }
+    }
+    for (const QString& sub : subFolders) {
+        HeldFolder inner;
+        if (!folder.openSubFolder(sub, false, inner))
+            removeFrom(inner, true);
     }
 }
 
 } // namespace
 
 void removeLeftovers(const QString& installationFolder) {
-    removeFrom(installationFolder);
-    removeFrom(installationFolder + platform::sep() + folders::report);
+    HeldFolder here;
+    if (HeldFolder::open(installationFolder, here))
+        return;
+    removeFrom(here, false);
+    HeldFolder report;
+    if (!here.openSubFolder(folders::report, false, report))
+        removeFrom(report, true);
 }
 
 } // namespace update

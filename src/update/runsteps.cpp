@@ -3,13 +3,29 @@
 #include "common/failure.h"
 #include "common/runvalues.h"
 #include "config/installstate.h"
+#include "files/inputfile.h"
 #include "installationfolder.h"
-#include "killtask.h"
-#include "platform/filecopy.h"
 #include "platform/fileinfo.h"
 #include "updatehost.h"
 
 namespace update {
+
+namespace {
+
+// The package stays open no longer than its step: Windows keeps it from being removed or
+// replaced while it is.
+class ClosedAtEnd {
+  public:
+    explicit ClosedAtEnd(I7zInArchive& reader) : reader_(reader) {}
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+    ~ClosedAtEnd() { reader_.CloseArchive(); }
+
+  private:
+    I7zInArchive& reader_;
+};
+
+} // namespace
 
 RunSteps::RunSteps(UpdateRunContext& context)
     : c_(context), window_(context.window), release_(readInstalledRelease(context.statePath)) {}
@@ -18,15 +34,19 @@ QString RunSteps::here() {
     return installationFolder();
 }
 
-QString RunSteps::packagePath(const StagePackage& p) const {
+QString RunSteps::packagePath(const FetchedPackage& p) const {
     return c_.values.UpdateDir + platform::sep() + p.name;
+}
+
+QString RunSteps::stagingPath(const FetchedPackage& p) const {
+    return c_.values.UpdateDir + platform::sep() + p.staging + platform::sep();
 }
 
 void RunSteps::status(const char* text) {
     c_.window.setStatusText(QString::fromUtf8(text));
 }
 
-void RunSteps::download(const StagePackage& p) {
+void RunSteps::download(const FetchedPackage& p) {
     const QString signature = QStringLiteral(".minisig");
     c_.host.DownloadFile(c_.values.BaseUrl + p.name, packagePath(p), fetchlimit::package,
                          Durability::Scratch);
@@ -34,50 +54,34 @@ void RunSteps::download(const StagePackage& p) {
                          fetchlimit::signature, Durability::Scratch);
 }
 
-void RunSteps::unpackInto(StagePackage& p, const QString& folder) {
+// Whatever writes the working folder meanwhile, what is checked is what is unpacked: the
+// signature check, the header pass and the engine all read the one open file.
+void RunSteps::checkAndUnpack(FetchedPackage& p) {
     runServingWindow(window_, [&] {
-        release_.verify(packagePath(p), c_.publicKey);
-        c_.Arch->OpenArchive(packagePath(p));
-        c_.Arch->ExtractAllTo(folder);
+        InputFile package(packagePath(p), InputFile::Sharing::readersOnly);
+        if (c_.events != nullptr)
+            c_.events->packageOpened(package.path());
+        release_.verify(package, c_.publicKey);
+        const ClosedAtEnd closed{*c_.Arch};
+        c_.Arch->OpenArchive(std::move(package));
+        c_.Arch->ExtractAllTo(stagingPath(p));
+        p.files = c_.Arch->ExtractedFiles();
     });
-    p.installable = true;
 }
 
-void RunSteps::close() {
-    c_.Arch->CloseArchive();
+void RunSteps::installs(const FetchedPackage& p, const char* name, const char* program) {
+    const QString file = QLatin1String(name);
+    if (!p.files.contains(file))
+        throw Failure(QStringLiteral("Package \"%1\" does not hold \"%2\", which it installs")
+                          .arg(packagePath(p), file));
+    files_.push_back(
+        {stagingPath(p) + file, file, program != nullptr ? QLatin1String(program) : QString()});
 }
 
-void RunSteps::terminate(const StagePackage& p, const char* exe) {
-    if (p.installable)
-        runServingWindow(window_,
-                         [&] { (void)KillTask(QString::fromLatin1(exe), c_.terminationFolder); });
-}
-
-void RunSteps::copy(StagePackage& p, const QStringList& sourceNames,
-                    const QStringList& destinationNames) {
-    if (!p.installable)
-        return;
-    std::vector<platform::FileCopy> copies;
-    for (qsizetype i = 0; i < sourceNames.size(); ++i)
-        copies.push_back({c_.values.UpdateDir + sourceNames[i], here() + destinationNames[i]});
-    runServingWindow(window_, [&] { platform::copyFilesReplacing(copies); });
-    for (const platform::FileCopy& c : copies)
-        if (c.result)
-            p.notInstalled << QStringLiteral("%1 (%2)").arg(c.destination, c.result.text());
-}
-
-void RunSteps::copy(StagePackage& p, std::initializer_list<const char*> names) {
-    QStringList paths;
-    for (const char* name : names)
-        paths << platform::sep() + QLatin1String(name);
-    copy(p, paths, paths);
-}
-
-void RunSteps::reportNotInstalled(const StagePackage& p) {
-    if (!p.notInstalled.isEmpty())
-        throw Failure(QStringLiteral("The update from %1 could not be installed completely. "
-                                     "Not installed: %2")
-                          .arg(p.name, p.notInstalled.join(QStringLiteral("; "))));
+void RunSteps::installsAll(const FetchedPackage& p, const QString& folder) {
+    for (const QString& file : p.files)
+        files_.push_back({stagingPath(p) + QString(file).replace(QLatin1Char('/'), platform::sep()),
+                          folder + QLatin1Char('/') + file, QString()});
 }
 
 } // namespace update

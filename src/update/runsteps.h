@@ -1,9 +1,10 @@
 #pragma once
-// The steps that the stages of an installation run are made of: fetching a package and its
-// signature, checking and unpacking it, terminating the programs that it replaces, and
-// copying its files over the installation's. Work on whole files runs on a worker thread
-// while the window is served (runservingwindow.h).
+// The steps of the first phase of an installation run: fetching a package and its signature,
+// checking it and unpacking it into a staging folder of its own, and noting the files of the
+// release that it holds. Nothing installed changes in this phase. Work on whole files runs on a
+// worker thread while the window is served (runservingwindow.h).
 
+#include "preparation.h"
 #include "runservingwindow.h"
 #include "updaterun.h"
 #include "verify/releaserule.h"
@@ -11,16 +12,17 @@
 #include <QString>
 #include <QStringList>
 
-#include <initializer_list>
+#include <vector>
 
 namespace update {
 
-// One package of the current stage, and how far it came in this run.
-struct StagePackage {
-    explicit StagePackage(const char* packageName) : name(QLatin1String(packageName)) {}
+// One package of the run: where it is unpacked, and the files that it holds.
+struct FetchedPackage {
+    FetchedPackage(const char* packageName, const char* stagingFolder)
+        : name(QLatin1String(packageName)), staging(QLatin1String(stagingFolder)) {}
     QString name;
-    bool installable = false; // verified and extracted whole in this run
-    QStringList notInstalled{};
+    QString staging;        // below the working folder
+    QStringList files = {}; // as its extraction placed them
 };
 
 class RunSteps {
@@ -32,22 +34,22 @@ class RunSteps {
     void messages() { window_.processMessages(); }
 
     // The package, then its signature beside it.
-    void download(const StagePackage& p);
-    // Checked before it is opened; installable only once all of it is in place.
-    void unpackInto(StagePackage& p, const QString& folder);
-    void close();
-    // A program is stopped only for a replacement that is ready to take its place.
-    void terminate(const StagePackage& p, const char* exe);
-    // Files of the working folder copied over the installation's in one step: all written,
-    // then all flushed, then all renamed into place. Nothing for a package not installable.
-    void copy(StagePackage& p, const QStringList& sourceNames, const QStringList& destinationNames);
-    // Files of the same name at the root of the working folder and of the installation.
-    void copy(StagePackage& p, std::initializer_list<const char*> names);
-    // Raises the failure that names every file of the package that was not installed.
-    static void reportNotInstalled(const StagePackage& p);
+    void download(const FetchedPackage& p);
+    // Opens the package once and, through that one handle, checks it and unpacks all of it.
+    void checkAndUnpack(FetchedPackage& p);
+    // The release installs the file name at the package's root as the installation's file of
+    // that name, terminating program to replace it; a package without it fails.
+    void installs(const FetchedPackage& p, const char* name, const char* program = nullptr);
+    // The release installs every file of the package below the installation's folder.
+    void installsAll(const FetchedPackage& p, const QString& folder);
+    // The package's status text of the swap, shown there in the order of the packages.
+    void swapStatus(const char* text) { swapStatuses_ << QString::fromUtf8(text); }
 
     // The release of the packages verified so far.
     [[nodiscard]] const RunRelease& release() const { return release_; }
+    [[nodiscard]] const std::vector<ReleaseFile>& releaseFiles() const { return files_; }
+    [[nodiscard]] const QStringList& swapStatuses() const { return swapStatuses_; }
+    [[nodiscard]] ServedWindow& window() { return window_; }
     // The installation folder, read afresh.
     static QString here();
 
@@ -55,10 +57,13 @@ class RunSteps {
     UpdateRunContext& c_;
 
   private:
-    [[nodiscard]] QString packagePath(const StagePackage& p) const;
+    [[nodiscard]] QString packagePath(const FetchedPackage& p) const;
+    [[nodiscard]] QString stagingPath(const FetchedPackage& p) const;
 
     ServedWindow window_;
     RunRelease release_;
+    std::vector<ReleaseFile> files_;
+    QStringList swapStatuses_;
 };
 
 } // namespace update

@@ -3,6 +3,7 @@
 // in the tests alike).
 
 #include "net/downloadfile.h"
+#include "platform/syserror.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -24,6 +25,7 @@ class UpdateHost {
     virtual void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
                               Durability durability) = 0;
     virtual void DeleteDirectory(const QString& Name) = 0;
-    // Starts a program through the shell, with no arguments, in the current folder.
-    virtual void startProgram(const QString& path) = 0;
+    // Starts a program through the shell, with no arguments, in the current folder; gives the
+    // system's reason when it cannot.
+    virtual platform::SysError startProgram(const QString& path) = 0;
 };

@@ -4,33 +4,24 @@
 #include "common/guarded.h"
 #include "common/installationfolders.h"
 #include "common/runvalues.h"
-#include "common/toolwindow.h"
-#include "config/installstate.h"
+#include "installation.h"
 #include "installationfolder.h"
 #include "leftovers.h"
 #include "packages.h"
 #include "platform/fileinfo.h"
+#include "rollback.h"
 #include "runsteps.h"
 #include "updatehost.h"
 #include "verify/packageverification.h"
 
-#include <QStringList>
-
 namespace {
 
-using update::StagePackage;
+using update::FetchedPackage;
 
 const QString S = platform::sep();
 
-// The three groups of a stage: unpacking runs whatever the transfer did, installing whatever
-// the unpacking did, and the latest failure is the one that goes on.
-template <class Transfer, class Unpack, class Install>
-void runStage(Transfer&& transfer, Unpack&& unpack, Install&& install) {
-    runGuarded([&] { runGuarded(transfer, unpack); }, install);
-}
-
 // Every package is checked against the key, so a run that cannot check one must not begin:
-// it would empty the working folder and terminate programs for nothing.
+// it would empty the working folder for nothing.
 void requirePublicKey(const UpdateRunContext& c) {
     const QString howToSet = QStringLiteral("Set one with the command tvayarlar-config "
                                             "set-public-key");
@@ -45,7 +36,16 @@ void requirePublicKey(const UpdateRunContext& c) {
     }
 }
 
-// The stages, each a package's steps in its own order.
+// A swap cut short is put back before anything else: the leftover clean-up would otherwise take
+// the old versions that it set aside.
+void requireNoInterruptedSwap(const QString& here) {
+    const update::Recovery recovery = update::rollBackInterruptedSwap(here);
+    if (recovery.found && !recovery.complete)
+        throw Failure(recovery.text);
+}
+
+// The fetching stages, each a package's steps in its own order: the transfer group, then the
+// check and unpacking whatever the transfer did, the latest failure being the one that goes on.
 class Run : private update::RunSteps {
   public:
     using RunSteps::RunSteps;
@@ -56,15 +56,11 @@ class Run : private update::RunSteps {
     void reportStage();
     void yazdirStage();
     void dllStage();
-    void finish();
-    // After a failure: the till program runs again when this run terminated it.
-    void restartTavlin();
-
-  private:
-    QString terminatedTavlin_; // the program file, once this run has terminated it
+    void install();
 };
 
 void Run::start() {
+    requireNoInterruptedSwap(here());
     update::removeLeftovers(here());
     c_.host.DeleteDirectory(c_.values.UpdateDir);
     (void)platform::createFolder(c_.values.UpdateDir);
@@ -75,154 +71,94 @@ void Run::start() {
                          Durability::Installed);
 }
 
-// The model of the others: transfer, unpacking, then the status text, the termination right
-// before the copy, and the close. The program is remembered once terminated, so that a later
-// failure can start it again.
 void Run::tavlinStage() {
-    StagePackage p{packages::tavlin};
-    runStage(
+    FetchedPackage p{packages::tavlin, "tavlin"};
+    runGuarded(
         [&] {
             status("Tavlin İndiriliyor..");
             download(p);
             messages();
         },
-        [&] { unpackInto(p, c_.values.UpdateDir); },
-        [&] {
-            status("Tavlin Kopyalanıyor");
-            if (p.installable) // known before the program stops, so a failure can restart it
-                terminatedTavlin_ = here() + S + QLatin1String(packages::tavlinProgram);
-            terminate(p, packages::tavlinProgram);
-            messages();
-            copy(p, {packages::tavlinProgram});
-            close();
-            reportNotInstalled(p);
-        });
+        [&] { checkAndUnpack(p); });
+    installs(p, packages::tavlinProgram, packages::tavlinProgram);
+    swapStatus("Tavlin Kopyalanıyor");
 }
 
-// Two programs: both are terminated, then both copied, with no step of the run between; the
-// window is only kept answering while that work goes on.
 void Run::mobilStage() {
-    StagePackage p{packages::mobil};
-    runStage(
+    FetchedPackage p{packages::mobil, "mobil"};
+    runGuarded(
         [&] {
             status("Mobil ve Yedekleme Indiriliyor..");
             download(p);
             messages();
         },
-        [&] { unpackInto(p, c_.values.UpdateDir); },
-        [&] {
-            status("Mobil ve Yedekleme Kopyalanıyor");
-            messages();
-            terminate(p, packages::mobilProgram);
-            terminate(p, packages::backupProgram);
-            copy(p, {packages::mobilProgram, packages::backupProgram});
-            close();
-            reportNotInstalled(p);
-        });
+        [&] { checkAndUnpack(p); });
+    installs(p, packages::mobilProgram, packages::mobilProgram);
+    installs(p, packages::backupProgram, packages::backupProgram);
+    swapStatus("Mobil ve Yedekleme Kopyalanıyor");
 }
 
-// The templates are extracted straight into the report folder: the extraction is the
-// installation, so its status text opens the unpacking group, and nothing is terminated or
-// copied.
 void Run::reportStage() {
-    StagePackage p{packages::report};
-    runStage(
+    FetchedPackage p{packages::report, "report"};
+    runGuarded(
         [&] {
             status("Raporlar İndiliyor..");
             download(p);
             messages();
         },
-        [&] {
-            status("Raporlar Kopyalanıyor");
-            messages();
-            unpackInto(p, here() + S + folders::report + S);
-        },
-        [&] { close(); });
+        [&] { checkAndUnpack(p); });
+    installsAll(p, folders::report);
+    swapStatus("Raporlar Kopyalanıyor");
 }
 
-// The window is served before the transfer rather than after it, and the archive is closed
-// before the copy: the copy reads the extracted file, not the archive. The printing program is
-// terminated last, right before that copy.
+// The window is served before the transfer rather than after it.
 void Run::yazdirStage() {
-    StagePackage p{packages::yazdir};
-    runStage(
+    FetchedPackage p{packages::yazdir, "yazdir"};
+    runGuarded(
         [&] {
             status("Yazdırma İndiriliyor..");
             messages();
             download(p);
         },
-        [&] { unpackInto(p, c_.values.UpdateDir); },
-        [&] {
-            status("Yazdırma Kopyalanıyor");
-            messages();
-            close();
-            terminate(p, packages::yazdirProgram);
-            copy(p, {packages::yazdirProgram});
-            reportNotInstalled(p);
-        });
+        [&] { checkAndUnpack(p); });
+    installs(p, packages::yazdirProgram, packages::yazdirProgram);
+    swapStatus("Yazdırma Kopyalanıyor");
 }
 
 // The first status text comes before the transfer group, so it shows even while the transfer
-// waits for the server. The libraries have a folder of their own under the working folder, so
-// that no entry of an earlier package is taken for one; nothing running is terminated for
-// them, and the archive is closed before the ten copies.
+// waits for the server. Nothing runs from a library: none of them terminates a program.
 void Run::dllStage() {
-    StagePackage p{packages::dll};
-    const QString dll = QStringLiteral("dll") + S;
+    FetchedPackage p{packages::dll, "dll"};
     status("DLL dosyaları İndiriliyor..");
     messages();
-    runStage(
+    runGuarded(
         [&] {
             download(p);
             messages();
         },
-        [&] { unpackInto(p, c_.values.UpdateDir + S + dll); },
-        [&] {
-            status("DLL ler Kopyalanıyor");
-            messages();
-            close();
-            QStringList sources;
-            QStringList destinations;
-            for (const char* lib : packages::libraries) {
-                sources << S + dll + QLatin1String(lib);
-                destinations << S + QLatin1String(lib);
-            }
-            copy(p, sources, destinations);
-            reportNotInstalled(p);
-        });
+        [&] { checkAndUnpack(p); });
+    for (const char* lib : packages::libraries)
+        installs(p, lib);
+    swapStatus("DLL ler Kopyalanıyor");
 }
 
-void Run::finish() {
-    if (const auto runRelease = release().release())
-        recordInstalledRelease(c_.statePath, *runRelease);
-    status("İndirmeler Tamamlandı");
-    messages();
-    c_.window.setButtonEnabled(ToolButton::Button4, true);
-    c_.host.startProgram(here() + S + QLatin1String(packages::tavlinProgram));
-}
-
-void Run::restartTavlin() {
-    if (!terminatedTavlin_.isEmpty())
-        c_.host.startProgram(terminatedTavlin_);
+void Run::install() {
+    update::installRelease(c_, window(), releaseFiles(), swapStatuses(), release().release());
 }
 
 } // namespace
 
 void runUpdate(UpdateRunContext& context) {
     requirePublicKey(context);
+    requireProgramFolder(context.programFilePath);
     Run run(context);
     run.start();
-    try {
-        run.tavlinStage();
-        if (context.values.isServerComputer())
-            run.mobilStage();
-        run.reportStage();
-        if (platform::fileExists(installationFolder() + S + QLatin1String(packages::yazdirProgram)))
-            run.yazdirStage();
-        run.dllStage();
-        run.finish();
-    } catch (...) {
-        run.restartTavlin();
-        throw;
-    }
+    run.tavlinStage();
+    if (context.values.isServerComputer())
+        run.mobilStage();
+    run.reportStage();
+    if (platform::fileExists(installationFolder() + S + QLatin1String(packages::yazdirProgram)))
+        run.yazdirStage();
+    run.dllStage();
+    run.install();
 }

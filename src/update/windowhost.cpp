@@ -12,6 +12,6 @@ void WindowHost::DeleteDirectory(const QString& Name) {
     files::DeleteDirectory(window_, Name);
 }
 
-void WindowHost::startProgram(const QString& path) {
-    (void)platform::shellOpen(path);
+platform::SysError WindowHost::startProgram(const QString& path) {
+    return platform::shellOpen(path);
 }

@@ -16,7 +16,7 @@ class WindowHost final : public UpdateHost {
     void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
                       Durability durability) override;
     void DeleteDirectory(const QString& Name) override;
-    void startProgram(const QString& path) override;
+    platform::SysError startProgram(const QString& path) override;
 
   private:
     HttpClient& http_;

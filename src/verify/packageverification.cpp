@@ -189,6 +189,12 @@ MinisignPublicKey parsePublicKey(const QString& text) {
 
 SignedRelease VerifyPackage(const QString& packagePath, const QString& publicKey) {
     InputFile package(packagePath);
+    return VerifyPackage(package, publicKey);
+}
+
+SignedRelease VerifyPackage(InputFile& package, const QString& publicKey) {
+    const QString& packagePath = package.path();
+    package.rewind();
     const QString signaturePath = packagePath + QStringLiteral(".minisig");
     const QByteArray signatureFile = InputFile(signaturePath).readAll();
 

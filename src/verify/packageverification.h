@@ -5,6 +5,8 @@
 
 #include "releasetokens.h"
 
+class InputFile;
+
 #include <QString>
 #include <array>
 
@@ -27,3 +29,6 @@ MinisignPublicKey parsePublicKey(const QString& text);
 // file that cannot be opened fails with "Cannot open file "<path>". <reason>"; every other failure
 // names the package file and what failed. Gives the package's signed release.
 SignedRelease VerifyPackage(const QString& packagePath, const QString& publicKey);
+// The same for a package that is open already: all of it is read through that one handle, from
+// its first byte, whatever has become of its path since it was opened.
+SignedRelease VerifyPackage(InputFile& package, const QString& publicKey);

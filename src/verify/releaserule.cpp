@@ -1,10 +1,15 @@
 #include "releaserule.h"
 
 #include "common/failure.h"
+#include "files/inputfile.h"
 #include "packageverification.h"
 
 void RunRelease::verify(const QString& packagePath, const QString& publicKey) {
     check(packagePath, VerifyPackage(packagePath, publicKey).release);
+}
+
+void RunRelease::verify(InputFile& package, const QString& publicKey) {
+    check(package.path(), VerifyPackage(package, publicKey).release);
 }
 
 void RunRelease::check(const QString& packagePath, quint64 release) {

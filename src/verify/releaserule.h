@@ -8,6 +8,8 @@
 #include <QString>
 #include <optional>
 
+class InputFile;
+
 class RunRelease {
   public:
     // installed: the release of the installation's last complete run, if any.
@@ -16,6 +18,7 @@ class RunRelease {
     // Verifies the package with VerifyPackage, then raises a Failure naming the package when
     // its release does not fit the run.
     void verify(const QString& packagePath, const QString& publicKey);
+    void verify(InputFile& package, const QString& publicKey);
 
     // The release of the packages verified so far; nothing before the first.
     std::optional<quint64> release() const { return run_; }

@@ -27,7 +27,7 @@ WindowFixture::WindowFixture(StartupConfig startup, const QString& programFilePa
     form = std::make_unique<TForm1>(
         std::move(startup), values, program,
         [this](QMessageBox::Icon icon, const QString& title, const QString& text) {
-            boxes.push_back({icon, title, text});
+            boxes.push_back({icon, title, text, form && form->isVisible()});
         });
 }
 

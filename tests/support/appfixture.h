@@ -15,6 +15,7 @@ struct RecordedBox {
     QMessageBox::Icon icon;
     QString title;
     QString text;
+    bool windowShown; // the main window was on the screen when the box came
 };
 
 struct WindowFixture {

@@ -85,9 +85,23 @@ void RecordingHost::DeleteDirectory(const QString& Name) {
     host_.DeleteDirectory(Name);
 }
 
-void RecordingHost::startProgram(const QString& path) {
+platform::SysError RecordingHost::startProgram(const QString& path) {
     started << path;
-    host_.startProgram(path);
+    return failStarts ? platform::SysError::notFound() : host_.startProgram(path);
+}
+
+void RecordingEvents::packageOpened(const QString& path) {
+    if (onPackageOpened)
+        onPackageOpened(path);
+}
+
+void RecordingEvents::terminating(const QString& program) {
+    terminations.push_back({program, server_.requests().size()});
+}
+
+platform::SysError RecordingEvents::renaming(const QString& target, Rename step) {
+    renamed << target;
+    return onRename ? onRename(target, step) : platform::SysError();
 }
 
 ShopComputer::ShopComputer(bool withYazdir) {
@@ -171,14 +185,17 @@ RunFixture::RunFixture(const MinisignKey& key, bool withYazdir, const QString& s
     context.publicKey = key.publicKey();
     context.configPath = QStringLiteral("/etc/tvayarlar-test/tvayarlar.toml");
     context.statePath = programFolder.file(QStringLiteral("tvayarlar-state.toml"));
-    // Another test run on this machine keeps its running programs of the same names.
-    context.terminationFolder = QFileInfo(shop.dir.path()).canonicalFilePath();
+    context.programFilePath = shop.dir.file(QStringLiteral("tvayarlar"));
 }
 
 RunFixture::~RunFixture() {
+    if (holder) {
+        holder->kill();
+        holder->waitForFinished();
+    }
     // The programs that the runs started note their start a moment later; only then can the
     // shop find and end them.
-    const qsizetype expected = 1 + host.started.size();
+    const qsizetype expected = 1 + (host.failStarts ? 0 : host.started.size());
     for (int i = 0; i < 100 && shop.startedPids(packages::tavlinProgram).size() < expected; ++i)
         QTest::qWait(50);
 }

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -49,8 +50,9 @@ class RecordingHost : public UpdateHost {
     void DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,
                       Durability durability) override;
     void DeleteDirectory(const QString& Name) override;
-    void startProgram(const QString& path) override;
-    QStringList started; // every program started
+    platform::SysError startProgram(const QString& path) override;
+    QStringList started;     // every program that the run started, or tried to
+    bool failStarts = false; // a start fails as when the program is not there
 
   private:
     UpdateHost& host_;
@@ -80,6 +82,28 @@ class ShopComputer {
 
 bool processAlive(qint64 pid);
 
+// What a run lets a test see from the inside, and decide: the answer of a rename. The calls come
+// from the run's worker thread, and are read once the run has ended.
+class RecordingEvents : public RunEvents {
+  public:
+    explicit RecordingEvents(const StaticServer& server) : server_(server) {}
+    void packageOpened(const QString& path) override;
+    void terminating(const QString& program) override;
+    platform::SysError renaming(const QString& target, Rename step) override;
+
+    struct Termination {
+        QString program;
+        qsizetype requestsBefore; // the requests that the server had answered by then
+    };
+    std::vector<Termination> terminations;
+    QStringList renamed; // the target of every rename tried
+    std::function<void(const QString& path)> onPackageOpened;
+    std::function<platform::SysError(const QString& target, Rename step)> onRename;
+
+  private:
+    const StaticServer& server_;
+};
+
 // An update server, a shop computer and the window's parts, ready for runUpdate().
 struct RunFixture {
     RunFixture(const MinisignKey& key, bool withYazdir, const QString& serverHost);
@@ -98,9 +122,12 @@ struct RunFixture {
     HttpClient http; // the window's HTTP component, its transfer events bound to the window
     WindowHost windowHost{http, window};
     RecordingHost host{windowHost};
+    RecordingEvents events{server};
     RunValues values;
     std::unique_ptr<I7zInArchive> Arch;
-    UpdateRunContext context{window, host, values, Arch, {}, {}, {}};
+    UpdateRunContext context{window, host, values, Arch, {}, {}, {}, {}, &events};
     // Where a row scripts the server's replies instead of serving the set as it lies.
     std::unique_ptr<ScriptedHttpServer> scripted;
+    // Another program that a row keeps running beside the shop's; killed with the fixture.
+    std::unique_ptr<QProcess> holder;
 };

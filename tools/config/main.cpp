@@ -5,6 +5,7 @@
 #include "config/installstate.h"
 #include "config/language.h"
 #include "log/runlog.h"
+#include "net/proxyserver.h"
 #include "net/tls/cafile.h"
 #include "net/tls/opensslinit.h"
 #include "platform/console.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <sodium.h>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -31,6 +33,10 @@ QString usage() {
         "\"/\"\n"
         "  set-public-key KEY     minisign public key of the update publisher\n"
         "  set-ca-file PATH       PEM certificates that are the only ones trusted for https\n"
+        "  set-proxy VALUE        http://host:port, or http://user@host:port with the password "
+        "on\n"
+        "                         standard input (one line); none: no proxy; system: the "
+        "system's\n"
         "  set-language tr|en     the language of the programs, instead of the system's\n"
         "  show                   print the settings (never the access code or its hash)\n"
         "  log [--runs N]         print the log of the program's last run (or last N runs)\n"
@@ -45,16 +51,46 @@ void err(const QString& text) {
     platform::writeText(platform::StdStream::Error, text);
 }
 
-// The code as typed (without echo at a terminal) or piped in, as UTF-8. Only its hash is kept.
+// A line typed (without echo at a terminal) or piped in, as UTF-8, wiped when it goes.
+class SecretLine {
+  public:
+    SecretLine(QStringView prompt, const Text& missing) {
+        const auto length = platform::readLine(line_, platform::Echo::Off, prompt);
+        if (!length)
+            throw Failure(missing);
+        length_ = *length;
+    }
+    ~SecretLine() { sodium_memzero(line_.data(), line_.size()); }
+    SecretLine(const SecretLine&) = delete;
+    SecretLine& operator=(const SecretLine&) = delete;
+
+    std::string_view text() const { return {line_.data(), length_}; }
+
+  private:
+    std::array<char, 1024> line_{};
+    std::size_t length_ = 0;
+};
+
+// Only the code's hash is kept.
 std::string readAccessCode() {
-    std::array<char, 1024> line{};
-    const auto length =
-        platform::readLine(line, platform::Echo::Off, ConfigTool::tr("Access code: "));
-    if (!length)
-        throw Failure(Text::translate("ConfigTool", "No access code on standard input"));
-    std::string hash = hashAccessCode(std::string(line.data(), *length));
-    sodium_memzero(line.data(), line.size());
-    return hash;
+    const SecretLine code(ConfigTool::tr("Access code: "),
+                          Text::translate("ConfigTool", "No access code on standard input"));
+    return hashAccessCode(std::string(code.text()));
+}
+
+// What set-proxy stores: empty for the system's settings; a password asked for, so that it
+// never stands in a command line that others can see.
+QString proxyValueToStore(const QString& given) {
+    if (given == QLatin1String("system"))
+        return {};
+    ProxySetting setting = proxySettingOf(given);
+    if (setting.source != ProxySetting::Source::Fixed || setting.fixed.user.isEmpty() ||
+        !setting.fixed.password.isEmpty())
+        return given;
+    const SecretLine password(ConfigTool::tr("Proxy password: "),
+                              Text::translate("ConfigTool", "No proxy password on standard input"));
+    setting.fixed.password = QString::fromUtf8(password.text());
+    return proxyUrl(setting.fixed);
 }
 
 void show(const QString& path) {
@@ -73,6 +109,7 @@ void show(const QString& path) {
         QStringLiteral("ca_file: %1\n")
             .arg(c.caFile.isEmpty() ? ConfigTool::tr("not set (the system's certificates)")
                                     : c.caFile) +
+        QStringLiteral("proxy: %1\n").arg(shownProxyValue(c.proxy)) +
         QStringLiteral("language: %1\n")
             .arg(c.language.isEmpty() ? ConfigTool::tr("not set (the system's language)")
                                       : c.language));
@@ -123,6 +160,10 @@ int run(QStringList args) {
         out(ConfigTool::tr("%1 trusted certificate(s) in %2\n")
                 .arg(certificates.size())
                 .arg(caFile));
+    } else if (command == QLatin1String("set-proxy") && args.size() == 2) {
+        const QString value = proxyValueToStore(args[1]);
+        saveConfigValue(path, "http", "proxy", value.toStdString());
+        out(QStringLiteral("proxy: %1\n").arg(shownProxyValue(value)));
     } else if (command == QLatin1String("set-language") && args.size() == 2) {
         saveConfigValue(path, "ui", "language", args[1].toStdString());
     } else if (command == QLatin1String("show") && args.size() == 1) {

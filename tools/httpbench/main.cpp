@@ -1,7 +1,9 @@
-// tvhttpbench [--ca-file PEM] URL FILE: DownloadFile through HttpClient, with the transfer
-// events moving a shown QProgressBar and QLabel as the window's handlers do. Prints the seconds
-// taken, and on standard error the longest gap between two processings of pending messages.
-// --ca-file trusts the certificates in PEM alone, as [http] ca_file does.
+// tvhttpbench [--ca-file PEM] [--proxy VALUE] [--resume-pause-ms N] URL FILE: DownloadFile
+// through HttpClient, with the transfer events moving a shown QProgressBar and QLabel as the
+// window's handlers do. Prints the seconds taken, and on standard error the longest gap between
+// two processings of pending messages. --ca-file trusts the certificates in PEM alone, as
+// [http] ca_file does; --proxy takes a value as [http] proxy does; --resume-pause-ms sets the
+// first pause before a broken body is taken up again.
 
 #include "benchsupport/messagegaps.h"
 #include "common/failure.h"
@@ -9,6 +11,7 @@
 #include "common/toolwindow.h"
 #include "net/downloadfile.h"
 #include "net/httpclient.h"
+#include "net/proxyserver.h"
 #include "net/transferprogress.h"
 
 #include <QApplication>
@@ -58,18 +61,36 @@ class BenchWindow : public ToolWindow {
     ProgressBarModel model_;
 };
 
+// Moves the options at the front of args into settings.
+void takeOptions(QStringList& args, HttpSettings& settings) {
+    while (args.size() > 2 && args[0].startsWith(QLatin1String("--"))) {
+        if (args[0] == QLatin1String("--ca-file"))
+            settings.caFile = args[1];
+        else if (args[0] == QLatin1String("--proxy"))
+            settings.proxy = proxySettingOf(args[1]);
+        else if (args[0] == QLatin1String("--resume-pause-ms"))
+            settings.resumePause = std::chrono::milliseconds(args[1].toLongLong());
+        else
+            return;
+        args = args.mid(2);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     HttpSettings settings;
-    if (args.size() == 4 && args[0] == QLatin1String("--ca-file")) {
-        settings.caFile = args[1];
-        args = args.mid(2);
+    try {
+        takeOptions(args, settings);
+    } catch (const Failure& f) {
+        std::fprintf(stderr, "%s\n", f.what());
+        return 2;
     }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: tvhttpbench [--ca-file PEM] URL FILE\n");
+        std::fprintf(stderr, "usage: tvhttpbench [--ca-file PEM] [--proxy VALUE] "
+                             "[--resume-pause-ms N] URL FILE\n");
         return 2;
     }
     BenchWindow window;

@@ -4,6 +4,7 @@
 #include "common/filefailure.h"
 #include "config/appconfig.h"
 #include "config/language.h"
+#include "interruption.h"
 #include "passwordprompt.h"
 #include "platform/console.h"
 #include "publisher.h"
@@ -172,6 +173,7 @@ int run(const QStringList& argv) {
         // The secret key lives only while the packages are signed.
         const MinisignSecretKey key = MinisignSecretKey::read(
             a.secretKey, [] { return askPassword(Publish::tr("Password for the secret key: ")); });
+        const InterruptionGuard interruptions;
         summary = publishRelease(a.request, key, [](const QString& line) { out(line + u'\n'); });
         keyId = key.keyIdText();
         publicKey = key.publicKeyText();
@@ -196,6 +198,9 @@ int main(int argc, char** argv) {
             throw Failure(
                 Text::translate("Signing", "The signature library cannot be initialised"));
         return run(args);
+    } catch (const Interrupted& i) {
+        err(QStringLiteral("tvayarlar-publish: %1\n").arg(i.message()));
+        return 128 + i.signal();
     } catch (const UsageError& e) {
         err(QStringLiteral("tvayarlar-publish: %1\n%2").arg(e.text, Publish::tr(usageLine)));
         return 2;

@@ -1,7 +1,10 @@
 #include "publisher.h"
 
 #include "common/filefailure.h"
+#include "filesystempath.h"
+#include "interruption.h"
 #include "outputcheck.h"
+#include "outputplacement.h"
 #include "rar5/rar5writer.h"
 #include "releaselayout.h"
 #include "signing/minisignsigner.h"
@@ -12,24 +15,17 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include <filesystem>
-
 namespace {
 
 const QString packagesFolder = QStringLiteral("2026");
+// Written into the packages' folder last: the release of the last publish that completed.
+const QString releaseMarker = QStringLiteral("release");
 
 QString trustedComment(const QString& name, const PublishRequest& r) {
     QString comment = QStringLiteral("file:%1 release:%2").arg(name).arg(r.release);
     if (r.expires)
         comment += QStringLiteral(" expires:") + expiryText(*r.expires);
     return comment;
-}
-
-// The path as the file system calls take it: a narrow string would go through the ANSI code
-// page on Windows, which has no letter for much of Turkish.
-std::filesystem::path fileSystemPath(const QString& path) {
-    const QByteArray utf8 = path.toUtf8();
-    return std::u8string(utf8.begin(), utf8.end());
 }
 
 rar5::Entry fileEntry(const QString& source, const QString& stored) {
@@ -65,14 +61,6 @@ PublishedPackage writePackage(const PackagePlan& plan, const PublishRequest& r,
     return out;
 }
 
-void moveReplacing(const QString& from, const QString& to) {
-    std::error_code error;
-    std::filesystem::rename(fileSystemPath(from), fileSystemPath(to), error);
-    if (error)
-        throw Failure(Text::translate("Publish", "Cannot put \"%1\" in place: %2")
-                          .arg(to, QString::fromStdString(error.message())));
-}
-
 QString percent(qint64 done, qint64 total) {
     return QStringLiteral("[%1%]").arg(total > 0 ? done * 100 / total : 100, 3);
 }
@@ -91,19 +79,10 @@ void refuseOlder(const PublishRequest& r) {
 } // namespace
 
 std::optional<quint64> publishedRelease(const QString& outputFolder) {
-    const QDir packages(QDir(outputFolder).filePath(packagesFolder));
-    std::optional<quint64> highest;
-    for (const QString& name :
-         packages.entryList({QStringLiteral("*.minisig")}, QDir::Files | QDir::Hidden)) {
-        QFile f(packages.filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString comment = QString::fromUtf8(f.readAll().split('\n').value(2).trimmed());
-        for (const QString& value : tokenValues(comment, QStringLiteral("release")))
-            if (const auto n = parseReleaseNumber(value); n && (!highest || *n > *highest))
-                highest = n;
-    }
-    return highest;
+    QFile marker(QDir(outputFolder).filePath(packagesFolder + QLatin1Char('/') + releaseMarker));
+    if (!marker.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return parseReleaseNumber(QString::fromLatin1(marker.read(64)).trimmed());
 }
 
 namespace {
@@ -132,6 +111,7 @@ PublishSummary writeAndCheck(const std::vector<PackagePlan>& plan, const Publish
         progress(Text::translate("Publish", "%1 %2 written and signed")
                      .arg(percent(done, total), p.name)
                      .shown());
+        stopIfInterrupted();
     }
     done = 0;
     for (std::size_t i = 0; i < plan.size(); ++i) {
@@ -142,6 +122,7 @@ PublishSummary writeAndCheck(const std::vector<PackagePlan>& plan, const Publish
                                  "%1 %2 checked: verified, extracted, identical to the release")
                      .arg(percent(done, total), plan[i].name)
                      .shown());
+        stopIfInterrupted();
     }
     const QString logo = staging.filePath(logoName);
     if (!QFile::copy(QDir(r.releaseFolder).filePath(logoName), logo))
@@ -151,11 +132,22 @@ PublishSummary writeAndCheck(const std::vector<PackagePlan>& plan, const Publish
     return summary;
 }
 
-void putInPlace(const std::vector<PackagePlan>& plan, const QDir& staging, const QDir& output) {
+void writeMarker(const QString& path, quint64 release) {
+    QFile marker(path);
+    if (!marker.open(QIODevice::WriteOnly) ||
+        marker.write(QByteArray::number(release) + '\n') < 0 || !marker.flush())
+        throw cannotWrite(path, marker.errorString());
+}
+
+// The packages with their signatures, the logo, and the marker last.
+std::vector<Placement> placements(const std::vector<PackagePlan>& plan) {
+    std::vector<Placement> out;
     for (const PackagePlan& p : plan)
         for (const QString& name : {p.name, p.name + QStringLiteral(".minisig")})
-            moveReplacing(staging.filePath(name), output.filePath(packagesFolder + "/" + name));
-    moveReplacing(staging.filePath(logoName), output.filePath(logoName));
+            out.push_back({name, packagesFolder + QLatin1Char('/') + name});
+    out.push_back({logoName, logoName});
+    out.push_back({releaseMarker, packagesFolder + QLatin1Char('/') + releaseMarker});
+    return out;
 }
 
 } // namespace
@@ -164,16 +156,19 @@ PublishSummary publishRelease(const PublishRequest& r, const MinisignSecretKey& 
                               const PublishProgress& progress) {
     const std::vector<PackagePlan> plan = planRelease(r.releaseFolder);
     refuseOlder(r);
-    const QDir output(r.outputFolder);
-    if (!QDir().mkpath(output.filePath(packagesFolder)))
-        throw Failure(Text::translate("Publish", "Cannot create \"%1\"")
-                          .arg(output.filePath(packagesFolder)));
-    // Beside the output on the same file system, so that putting in place is a rename.
-    QTemporaryDir staging(output.filePath(QStringLiteral(".tvayarlar-publish-XXXXXX")));
+    if (!QDir().mkpath(r.outputFolder))
+        throw Failure(Text::translate("Publish", "Cannot create \"%1\"").arg(r.outputFolder));
+    // Inside the output on the same file system, so that putting in place is a rename; on Linux
+    // only its owner may read it, and it goes when the publish ends, also when interrupted.
+    QTemporaryDir staging(
+        QDir(r.outputFolder).filePath(QStringLiteral(".tvayarlar-publish-XXXXXX")));
     if (!staging.isValid())
         throw Failure(Text::translate("Publish", "Cannot create a folder in \"%1\": %2")
                           .arg(r.outputFolder, staging.errorString()));
-    PublishSummary summary = writeAndCheck(plan, r, key, QDir(staging.path()), progress);
-    putInPlace(plan, QDir(staging.path()), output);
+    const QDir staged(staging.path());
+    PublishSummary summary = writeAndCheck(plan, r, key, staged, progress);
+    writeMarker(staged.filePath(releaseMarker), r.release);
+    stopIfInterrupted();
+    putInPlace(placements(plan), staging.path(), r.outputFolder);
     return summary;
 }

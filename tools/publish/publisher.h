@@ -36,10 +36,11 @@ struct PublishSummary {
 // One line of progress per step, with how much of the work is done.
 using PublishProgress = std::function<void(const QString& line)>;
 
-// The highest release signed in the output's 2026/ folder; nothing when it holds none.
+// The release of the last publish into the output that completed, from the marker that it puts
+// in place last (2026/release); nothing when there is none.
 std::optional<quint64> publishedRelease(const QString& outputFolder);
 
-// Publishes the release; raises a Failure that says what is missing, refused or different. On
-// failure the output folder is left as it was.
+// Publishes the release; raises a Failure that says what is missing, refused or different, and
+// Interrupted after a signal (interruption.h). On failure the output folder is left as it was.
 PublishSummary publishRelease(const PublishRequest& request, const MinisignSecretKey& key,
                               const PublishProgress& progress);
