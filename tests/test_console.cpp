@@ -167,6 +167,16 @@ class TerminalSession {
     std::optional<int> status_;
     QByteArray transcript_;
 };
+
+// Types the secret at a prompt that echoes nothing; the tool must succeed and leave the echo on.
+void typeUnseenToSuccess(TerminalSession& session, const QByteArray& secret) {
+    QVERIFY(!session.echoes());
+    session.type(secret + "\r");
+    const auto status = session.end();
+    QVERIFY(status && WIFEXITED(*status));
+    QVERIFY2(WEXITSTATUS(*status) == 0, session.transcript().constData());
+    QVERIFY(session.echoes());
+}
 #endif
 
 } // namespace
@@ -251,12 +261,9 @@ void TestConsole::passwordTypedWithoutEcho() {
     const TurkishFolders folders;
     TerminalSession session(publishTool, folders.publishArguments());
     QVERIFY2(session.waitFor(prompt.toUtf8()), session.transcript().constData());
-    QVERIFY(!session.echoes());
-    session.type(password + "\r");
-    const auto status = session.end();
-    QVERIFY(status && WIFEXITED(*status));
-    QVERIFY2(WEXITSTATUS(*status) == 0, session.transcript().constData());
-    QVERIFY(session.echoes());
+    typeUnseenToSuccess(session, password);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(session.transcript().contains("Published release 7 into"));
     QVERIFY(session.transcript().contains(QStringLiteral("Şube/yayın").toUtf8()));
     QVERIFY2(!session.transcript().contains(password), session.transcript().constData());
@@ -273,12 +280,9 @@ void TestConsole::proxyPasswordTypedWithoutEcho() {
     TerminalSession session(configTool,
                             {"--file", config, "set-proxy", "http://kasiyer@10.0.0.1:3128"});
     QVERIFY2(session.waitFor("Proxy password: "), session.transcript().constData());
-    QVERIFY(!session.echoes());
-    session.type(password + "\r");
-    const auto status = session.end();
-    QVERIFY(status && WIFEXITED(*status));
-    QVERIFY2(WEXITSTATUS(*status) == 0, session.transcript().constData());
-    QVERIFY(session.echoes());
+    typeUnseenToSuccess(session, password);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(!session.transcript().contains(password), session.transcript().constData());
     QVERIFY(session.transcript().contains("proxy: http://kasiyer:****@10.0.0.1:3128"));
     QVERIFY(root.read(QStringLiteral("tvayarlar.toml"))

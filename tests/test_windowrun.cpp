@@ -18,6 +18,32 @@ rar5::Entry file(const QString& name, const QByteArray& data) {
     return fileEntry(name, data, 0755);
 }
 
+StartupConfig startupFor(const QString& serverUrl, const QString& publicKey) {
+    StartupConfig startup = startupWithCode("1234");
+    startup.config.serverUrl = serverUrl;
+    startup.config.publicKey = publicKey;
+    return startup;
+}
+
+QString withConnectionFile(TempFolder& shop) {
+    shop.write(QStringLiteral("baglanti.txt"), "10.0.0.2:d:\\db.vlm\r\nkasa\r\n");
+    return shop.path();
+}
+
+// A shop with its connection file, as the current folder, and the window shown there, taking
+// its updates from serverUrl.
+struct ShopWindow {
+    ShopWindow(const QString& serverUrl, const QString& publicKey)
+        : here(withConnectionFile(shop)),
+          f(startupFor(serverUrl, publicKey), shop.file(QStringLiteral("tvayarlar"))), w(*f.form) {
+        w.show();
+    }
+    TempFolder shop;
+    CurrentFolder here;
+    WindowFixture f;
+    TForm1& w;
+};
+
 } // namespace
 
 class TestWindowRun : public QObject {
@@ -42,15 +68,10 @@ void TestWindowRun::runWithClicksDuringIt() {
     writePackage(www, key, QStringLiteral("dll.rar"), dlls);
     StaticServer server(www.path());
 
-    TempFolder shop;
-    shop.write(QStringLiteral("baglanti.txt"), "10.0.0.2:d:\\db.vlm\r\nkasa\r\n");
-    CurrentFolder here(shop.path());
-    StartupConfig startup = startupWithCode("1234");
-    startup.config.serverUrl = server.rootUrl();
-    startup.config.publicKey = key.publicKey();
-    WindowFixture f(startup, shop.file(QStringLiteral("tvayarlar")));
-    TForm1& w = *f.form;
-    w.show();
+    ShopWindow window(server.rootUrl(), key.publicKey());
+    TForm1& w = window.w;
+    const TempFolder& shop = window.shop;
+    const WindowFixture& f = window.f;
     w.Button5->setEnabled(true);
 
     // Clicks served inside the run: a second run and the housekeeping tool, even with their
@@ -113,15 +134,9 @@ void TestWindowRun::closeWaitsForTheTool() {
     MinisignKey key;
     TempFolder www; // serves nothing: the run fails on the logo
     StaticServer server(www.path());
-    TempFolder shop;
-    shop.write(QStringLiteral("baglanti.txt"), "10.0.0.2:d:\\db.vlm\r\nkasa\r\n");
-    CurrentFolder here(shop.path());
-    StartupConfig startup = startupWithCode("1234");
-    startup.config.serverUrl = server.rootUrl();
-    startup.config.publicKey = key.publicKey();
-    WindowFixture f(startup, shop.file(QStringLiteral("tvayarlar")));
-    TForm1& w = *f.form;
-    w.show();
+    ShopWindow window(server.rootUrl(), key.publicKey());
+    TForm1& w = window.w;
+    const WindowFixture& f = window.f;
     QPushButton* tool = install ? w.Button5 : w.Button3;
     tool->setEnabled(true);
 
