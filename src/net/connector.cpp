@@ -132,6 +132,7 @@ class TlsConnection final : public StreamConnection<beast::ssl_stream<beast::tcp
         });
         if (!ec) {
             handshaken_ = true;
+            tlsText_ = sessionText(stream_.native_handle());
             return;
         }
         const QString text =
@@ -160,9 +161,12 @@ class TlsConnection final : public StreamConnection<beast::ssl_stream<beast::tcp
         return ec;
     }
 
+    QString tlsText() const override { return tlsText_; }
+
   private:
     bool handshaken_ = false;
     bool answered_ = false;
+    QString tlsText_;
 };
 
 } // namespace

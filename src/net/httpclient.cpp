@@ -6,11 +6,14 @@
 #include "cookiejar.h"
 #include "httpexchange.h"
 #include "httprequest.h"
+#include "log/runlog.h"
 #include "proxyauth.h"
 #include "receivebuffer.h"
 #include "resumerules.h"
 #include "route.h"
 #include "systemproxy.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -44,17 +47,21 @@ class WatchedSink final : public BodySink {
         failed_ = true;
         sink_.append(data, size);
         failed_ = false;
+        bytes_ += size;
     }
     void restart() override {
         failed_ = true;
         sink_.restart();
         failed_ = false;
+        bytes_ = 0;
     }
     bool failed() const { return failed_; }
+    qint64 bytes() const { return bytes_; }
 
   private:
     BodySink& sink_;
     bool failed_ = false;
+    qint64 bytes_ = 0;
 };
 
 // A reply to a request for the rest of a body that does not go on with it.
@@ -69,6 +76,12 @@ QString statusFailureText(const HttpExchange& x, const HttpTarget& t) {
         text +=
             QStringLiteral(" (the server redirects to https: set server_url to the https address)");
     return text;
+}
+
+QString connectionText(std::optional<bool> reused) {
+    if (!reused)
+        return QStringLiteral("no connection");
+    return *reused ? QStringLiteral("reused connection") : QStringLiteral("new connection");
 }
 
 BodyIdentity identityOf(const HttpExchange& x) {
@@ -106,7 +119,13 @@ class HttpClient::Impl {
         qint64 startAt = 0;                   // where the last reply's body went on from
         bool accepted = false;                // the last reply's body is the one asked for
         bool bodyBegan = false;
+        // For the run's log: of the last request, and of the connection it went over.
+        int status = 0;
+        std::optional<bool> reused;
+        QString tls;
     };
+
+    static QString requestText(const Call& call, Clock::time_point began);
 
     void transfer(Call& call);
     bool tryAgain(Call& call, ResumeBudget& budget, bool progressed);
@@ -135,20 +154,44 @@ void HttpClient::Impl::get(const QString& url, BodySink& sink, qint64 maxBytes) 
     const HttpTarget target = parseHttpUrl(url);
     Call call(url, Route{target, proxyFor(settings_.proxy, url, target, settings_.connectTimeout)},
               std::min(maxBytes, settings_.maxBodyBytes), sink);
-    runGuarded(
-        [&] {
-            try {
-                transfer(call);
-            } catch (const Failure& f) {
-                if (!call.route.proxy || call.sink.failed())
-                    throw;
-                throw Failure(throughProxyText(*call.route.proxy, f.message()));
-            }
-        },
-        [&] {
-            if (call.bodyBegan && events_.onWorkEnd)
-                events_.onWorkEnd();
-        });
+    const auto began = Clock::now();
+    try {
+        runGuarded(
+            [&] {
+                try {
+                    transfer(call);
+                } catch (const Failure& f) {
+                    if (!call.route.proxy || call.sink.failed())
+                        throw;
+                    throw Failure(throughProxyText(*call.route.proxy, f.message()));
+                }
+            },
+            [&] {
+                if (call.bodyBegan && events_.onWorkEnd)
+                    events_.onWorkEnd();
+            });
+    } catch (const Failure& f) {
+        runlog::event(QStringLiteral("request failed: ") + requestText(call, began) +
+                      QStringLiteral("; ") + f.text().english());
+        throw;
+    }
+    runlog::event(QStringLiteral("request: ") + requestText(call, began));
+}
+
+// The URL without anything secret, the status, the body's bytes, the time, the connection and
+// the proxy (without its credentials).
+QString HttpClient::Impl::requestText(const Call& call, Clock::time_point began) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    QStringList parts{
+        call.status != 0 ? QStringLiteral("status %1").arg(call.status)
+                         : QStringLiteral("no reply"),
+        QStringLiteral("%1 bytes in %2 s").arg(call.sink.bytes()).arg(seconds, 0, 'f', 3),
+        connectionText(call.reused)};
+    if (!call.tls.isEmpty())
+        parts << call.tls;
+    if (call.route.proxy)
+        parts << QStringLiteral("proxy ") + proxyAddress(*call.route.proxy);
+    return runlog::urlForLog(call.url) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 // A body broken by the line is taken up where it broke, again and again while the tries bring
@@ -204,6 +247,8 @@ void HttpClient::Impl::fetch(Call& call) {
     bool mayRetry = true;
     for (;;) {
         const bool reused = connectIfNeeded(call.route);
+        call.reused = reused;
+        call.tls = connection_->tlsText();
         const Outcome outcome = exchange(call, reused && mayRetry);
         if (outcome == Outcome::Done)
             return;
@@ -256,6 +301,7 @@ HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& cal
     }
     if (x.sendAndReadHeader(httpRequestBytes(t, fields), mayRetry) == HttpExchange::Outcome::Stale)
         return Outcome::Stale;
+    call.status = x.status();
     for (const QByteArray& c : x.setCookies())
         cookies_.store(t.host, t.path, c);
 

@@ -5,8 +5,11 @@
 #include "opensslinit.h"
 #include "systemtrust.h"
 
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
+
+#include <memory>
 
 namespace {
 
@@ -52,4 +55,20 @@ void expectHost(SSL* ssl, const QString& host) {
 QString hostAndPortText(const QString& host, quint16 port) {
     const QString shown = host.contains(QLatin1Char(':')) ? '[' + host + ']' : host;
     return shown + QLatin1Char(':') + QString::number(port);
+}
+
+QString sessionText(SSL* ssl) {
+    QString subject = QStringLiteral("none");
+    const std::unique_ptr<BIO, decltype(&BIO_free)> out(BIO_new(BIO_s_mem()), &BIO_free);
+    // Names in UTF-8 as they are, not escaped byte by byte.
+    constexpr unsigned long flags = XN_FLAG_RFC2253 & ~ASN1_STRFLGS_ESC_MSB;
+    if (X509* certificate = SSL_get0_peer_certificate(ssl);
+        certificate != nullptr && out &&
+        X509_NAME_print_ex(out.get(), X509_get_subject_name(certificate), 0, flags) >= 0) {
+        char* data = nullptr;
+        const long size = BIO_get_mem_data(out.get(), &data);
+        subject = QString::fromUtf8(data, static_cast<qsizetype>(size));
+    }
+    return QStringLiteral("%1, server certificate %2")
+        .arg(QString::fromLatin1(SSL_get_version(ssl)), subject);
 }
