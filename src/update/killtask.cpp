@@ -1,5 +1,6 @@
 #include "killtask.h"
 
+#include "log/runlog.h"
 #include "platform/fileinfo.h"
 
 #include <QFileInfo>
@@ -36,6 +37,12 @@ Place placeOf(const QString& image, const QString& folder) {
 
 QString unreachable(qint64 id, const QString& reason) {
     return QStringLiteral("process %1: %2").arg(id).arg(reason);
+}
+
+void logTermination(const QString& image, const platform::HeldProcess& process,
+                    const QString& result) {
+    runlog::event(
+        QStringLiteral("termination: %1, process %2: %3").arg(image).arg(process.id()).arg(result));
 }
 
 } // namespace
@@ -87,14 +94,22 @@ platform::SysError terminateAll(std::vector<platform::HeldProcess> processes) {
     platform::SysError refused;
     std::vector<platform::HeldProcess> ending;
     for (platform::HeldProcess& process : processes) {
+        const QString image = process.image();
         if (const platform::SysError e = process.terminate()) {
-            if (!refused && !process.hasEnded())
+            const bool ended = process.hasEnded();
+            if (!refused && !ended)
                 refused = e;
+            logTermination(image, process,
+                           ended ? QStringLiteral("had ended already")
+                                 : QStringLiteral("refused (%1)").arg(e.text()));
             continue;
         }
+        logTermination(image, process, QStringLiteral("terminated"));
         ending.push_back(std::move(process));
     }
     platform::awaitEnd(ending, std::chrono::seconds(5));
+    for (const platform::HeldProcess& process : ending)
+        logTermination(process.image(), process, QStringLiteral("still running 5 s later"));
     return refused;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "files/inputfile.h"
+#include "log/runlog.h"
 #include "platform/removal.h"
 #include "swaprename.h"
 
@@ -16,14 +17,23 @@ bool isThere(const HeldFolder& folder, const QString& name) {
     return !folder.kindOf(name, kind) && kind != HeldFolder::Kind::Missing;
 }
 
+void logPutBack(const QString& target, const platform::SysError& error, const char* done) {
+    runlog::event(
+        error ? QStringLiteral("roll-back: %1 could not be put back (%2)").arg(target, error.text())
+              : QStringLiteral("roll-back: %1: %2").arg(target, QLatin1String(done)));
+}
+
 platform::SysError rollBackFile(const HeldFolder& folder, const SwapFile& f, RunEvents* events) {
     const QString name = namePartOf(f.target);
     platform::SysError error;
     if (!f.aside.isEmpty()) {
-        if (isThere(folder, f.aside))
+        if (isThere(folder, f.aside)) {
             error = renameInSwap(folder, f.aside, name, f.target, RunEvents::Rename::back, events);
+            logPutBack(f.target, error, "previous version back");
+        }
     } else if (!isThere(folder, f.temporary) && isThere(folder, name)) {
         error = folder.removeFile(name);
+        logPutBack(f.target, error, "new file removed");
     }
     if (isThere(folder, f.temporary))
         (void)folder.removeFile(f.temporary);
@@ -39,6 +49,7 @@ QString cutShort(const QString& journal) {
 } // namespace
 
 std::optional<FileFailure> rollBack(HeldTree& tree, const SwapJournal& journal, RunEvents* events) {
+    runlog::event(QStringLiteral("roll-back of the swap in %1").arg(tree.root()));
     std::optional<FileFailure> first;
     for (std::size_t i = journal.files.size(); i-- > 0;) {
         const SwapFile& f = journal.files[i];
@@ -51,6 +62,8 @@ std::optional<FileFailure> rollBack(HeldTree& tree, const SwapJournal& journal, 
     }
     tree.removeEmptyFolders(journal.createdFolders);
     tree.flushAll();
+    runlog::event(first ? QStringLiteral("roll-back ended incomplete")
+                        : QStringLiteral("roll-back ended: every file is as before"));
     return first;
 }
 
@@ -69,6 +82,7 @@ Recovery rollBackInterruptedSwap(const QString& installationFolder) {
         platform::ReadFile::open(path, probe).code() == platform::SysError::notFound().code())
         return r;
     r.found = true;
+    runlog::event(QStringLiteral("journal of a swap cut short found: %1").arg(path));
     std::optional<SwapJournal> journal;
     QString why = QStringLiteral("it is not a journal of this program");
     try {

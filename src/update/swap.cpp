@@ -1,9 +1,12 @@
 #include "swap.h"
 
 #include "common/failure.h"
+#include "log/runlog.h"
 #include "preparation.h"
 #include "rollback.h"
 #include "swaprename.h"
+
+#include <QFileInfo>
 
 namespace update {
 
@@ -16,6 +19,12 @@ using platform::HeldFolder;
     throw Failure(QStringLiteral("The update could not be installed: \"%1\" could not be "
                                  "replaced (%2).")
                       .arg(tree.pathOf(target), error.text()));
+}
+
+void logInstalled(const HeldTree& tree, const QString& target) {
+    runlog::event(QStringLiteral("installed: %1, %2 bytes")
+                      .arg(target)
+                      .arg(QFileInfo(tree.pathOf(target)).size()));
 }
 
 } // namespace
@@ -52,6 +61,7 @@ void Swap::renameAll() {
         if (const platform::SysError e = renameInSwap(*folder, f.temporary, name, f.target,
                                                       RunEvents::Rename::intoPlace, events_))
             cannotReplace(tree_, f.target, e);
+        logInstalled(tree_, f.target);
     }
 }
 

@@ -187,6 +187,10 @@ MinisignPublicKey parsePublicKey(const QString& text) {
     return key;
 }
 
+QString publicKeyIdText(const MinisignPublicKey& key) {
+    return keyIdText(key.keyId.data());
+}
+
 SignedRelease VerifyPackage(const QString& packagePath, const QString& publicKey) {
     InputFile package(packagePath);
     return VerifyPackage(package, publicKey);
