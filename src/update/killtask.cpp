@@ -41,8 +41,8 @@ QString unreachable(qint64 id, const QString& reason) {
 
 void logTermination(const QString& image, const platform::HeldProcess& process,
                     const QString& result) {
-    runlog::event(
-        QStringLiteral("termination: %1, process %2: %3").arg(image).arg(process.id()).arg(result));
+    runlog::event(QStringLiteral("termination: %1, process %2: %3")
+                      .arg(image, QString::number(process.id()), result));
 }
 
 } // namespace

@@ -23,8 +23,7 @@ using platform::HeldFolder;
 
 void logInstalled(const HeldTree& tree, const QString& target) {
     runlog::event(QStringLiteral("installed: %1, %2 bytes")
-                      .arg(target)
-                      .arg(QFileInfo(tree.pathOf(target)).size()));
+                      .arg(target, QString::number(QFileInfo(tree.pathOf(target)).size())));
 }
 
 } // namespace
