@@ -109,7 +109,8 @@ platform::SysError terminateAll(std::vector<platform::HeldProcess> processes) {
     }
     platform::awaitEnd(ending, std::chrono::seconds(5));
     for (const platform::HeldProcess& process : ending)
-        logTermination(process.image(), process, QStringLiteral("still running 5 s later"));
+        if (!process.hasEnded())
+            logTermination(process.image(), process, QStringLiteral("still running 5 s later"));
     return refused;
 }
 
