@@ -127,6 +127,7 @@ class HttpClient::Impl {
 
     static QString requestText(const Call& call, Clock::time_point began);
 
+    void loggedTransfer(Call& call);
     void transfer(Call& call);
     bool tryAgain(Call& call, ResumeBudget& budget, bool progressed);
     void waitBeforeResume(Call& call, std::chrono::milliseconds pause);
@@ -154,22 +155,27 @@ void HttpClient::Impl::get(const QString& url, BodySink& sink, qint64 maxBytes) 
     const HttpTarget target = parseHttpUrl(url);
     Call call(url, Route{target, proxyFor(settings_.proxy, url, target, settings_.connectTimeout)},
               std::min(maxBytes, settings_.maxBodyBytes), sink);
+    runGuarded(
+        [&] {
+            try {
+                loggedTransfer(call);
+            } catch (const Failure& f) {
+                if (!call.route.proxy || call.sink.failed())
+                    throw;
+                throw Failure(throughProxyText(*call.route.proxy, f.message()));
+            }
+        },
+        [&] {
+            if (call.bodyBegan && events_.onWorkEnd)
+                events_.onWorkEnd();
+        });
+}
+
+// The transfer, with its line in the run's log.
+void HttpClient::Impl::loggedTransfer(Call& call) {
     const auto began = Clock::now();
     try {
-        runGuarded(
-            [&] {
-                try {
-                    transfer(call);
-                } catch (const Failure& f) {
-                    if (!call.route.proxy || call.sink.failed())
-                        throw;
-                    throw Failure(throughProxyText(*call.route.proxy, f.message()));
-                }
-            },
-            [&] {
-                if (call.bodyBegan && events_.onWorkEnd)
-                    events_.onWorkEnd();
-            });
+        transfer(call);
     } catch (const Failure& f) {
         runlog::event(QStringLiteral("request failed: ") + requestText(call, began) +
                       QStringLiteral("; ") + f.text().english());
