@@ -470,6 +470,237 @@ Varsayılan dosya: bu komutun klasöründeki tvayarlar programının yanındaki 
     </message>
 </context>
 <context>
+    <name>Net</name>
+    <message>
+        <source>Stream write error</source>
+        <translation>Akış yazma hatası</translation>
+    </message>
+    <message>
+        <source> (the server redirects to https: set server_url to the https address)</source>
+        <translation> (sunucu https adresine yönlendiriyor: lütfen server_url ayarına https adresini yazın)</translation>
+    </message>
+    <message>
+        <source>Another download is still running</source>
+        <translation>Başka bir indirme hâlâ sürüyor</translation>
+    </message>
+    <message>
+        <source>Reply body of %1 bytes exceeds the limit of %2 bytes</source>
+        <translation>Yanıt gövdesi (%1 bayt) %2 baytlık sınırı aşıyor</translation>
+    </message>
+    <message>
+        <source>Invalid reply from the server: %1</source>
+        <translation>Sunucudan geçersiz yanıt: %1</translation>
+    </message>
+    <message>
+        <source>Reply body exceeds the limit of %1 bytes</source>
+        <translation>Yanıt gövdesi %1 baytlık sınırı aşıyor</translation>
+    </message>
+    <message>
+        <source>The transfer of &quot;%1&quot; is too slow: fewer than %2 bytes arrived in %3 s</source>
+        <translation>&quot;%1&quot; aktarımı çok yavaş: %3 sn içinde %2 bayttan az veri geldi</translation>
+    </message>
+    <message>
+        <source>Invalid URL: &quot;%1&quot;</source>
+        <translation>Geçersiz URL: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Only http and https URLs can be fetched: &quot;%1&quot;</source>
+        <translation>Yalnızca http ve https URL&apos;leri indirilebilir: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1: the proxy did not accept the user name and password</source>
+        <translation>%1: proxy kullanıcı adını ve parolayı kabul etmedi</translation>
+    </message>
+    <message>
+        <source>%1: the proxy asks for %2 authentication, and only Basic is supported</source>
+        <translation>%1: proxy %2 kimlik doğrulaması istiyor; yalnızca Basic destekleniyor</translation>
+    </message>
+    <message>
+        <source>%1: the proxy wants a user name and password; set them with tvayarlar-config set-proxy</source>
+        <translation>%1: proxy kullanıcı adı ve parola istiyor; lütfen bunları tvayarlar-config set-proxy komutuyla belirleyin</translation>
+    </message>
+    <message>
+        <source>The environment variable %1 does not name an http proxy (http://host:port)</source>
+        <translation>%1 ortam değişkeni bir http proxy belirtmiyor (http://host:port)</translation>
+    </message>
+    <message>
+        <source>http.proxy must be &quot;none&quot;, http://host:port or http://user:password@host:port</source>
+        <translation>http.proxy &quot;none&quot;, http://host:port ya da http://user:password@host:port olmalıdır</translation>
+    </message>
+    <message>
+        <source>not set (the system&apos;s settings)</source>
+        <translation>belirlenmedi (sistemin ayarları)</translation>
+    </message>
+    <message>
+        <source>none (straight to the server)</source>
+        <translation>yok (doğrudan sunucuya)</translation>
+    </message>
+    <message>
+        <source>Through the proxy %1: %2</source>
+        <translation>%1 proxy&apos;si üzerinden: %2</translation>
+    </message>
+    <message>
+        <source>Invalid reply from the proxy: bytes after its answer to CONNECT</source>
+        <translation>Proxy&apos;den geçersiz yanıt: CONNECT yanıtından sonra fazladan bayt geldi</translation>
+    </message>
+    <message>
+        <source>Interrupted system call.</source>
+        <translation>Sistem çağrısı kesildi.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>İzin reddedildi.</translation>
+    </message>
+    <message>
+        <source>Bad address.</source>
+        <translation>Geçersiz adres.</translation>
+    </message>
+    <message>
+        <source>Invalid argument.</source>
+        <translation>Geçersiz bağımsız değişken.</translation>
+    </message>
+    <message>
+        <source>Too many open files.</source>
+        <translation>Çok fazla açık dosya var.</translation>
+    </message>
+    <message>
+        <source>Resource temporarily unavailable.</source>
+        <translation>Kaynak geçici olarak kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>Operation now in progress.</source>
+        <translation>İşlem şu anda sürüyor.</translation>
+    </message>
+    <message>
+        <source>Operation already in progress.</source>
+        <translation>İşlem zaten sürüyor.</translation>
+    </message>
+    <message>
+        <source>Socket operation on non-socket.</source>
+        <translation>Yuva olmayan bir nesnede yuva işlemi.</translation>
+    </message>
+    <message>
+        <source>Message too long.</source>
+        <translation>İleti çok uzun.</translation>
+    </message>
+    <message>
+        <source>Protocol not supported.</source>
+        <translation>Protokol desteklenmiyor.</translation>
+    </message>
+    <message>
+        <source>Operation not supported on socket.</source>
+        <translation>İşlem yuvada desteklenmiyor.</translation>
+    </message>
+    <message>
+        <source>Address family not supported by protocol family.</source>
+        <translation>Adres ailesi, protokol ailesince desteklenmiyor.</translation>
+    </message>
+    <message>
+        <source>Address already in use.</source>
+        <translation>Adres zaten kullanımda.</translation>
+    </message>
+    <message>
+        <source>Cannot assign requested address.</source>
+        <translation>İstenen adres atanamıyor.</translation>
+    </message>
+    <message>
+        <source>Network is down.</source>
+        <translation>Ağ çalışmıyor.</translation>
+    </message>
+    <message>
+        <source>Network is unreachable.</source>
+        <translation>Ağa ulaşılamıyor.</translation>
+    </message>
+    <message>
+        <source>Net dropped connection or reset.</source>
+        <translation>Ağ bağlantıyı düşürdü ya da sıfırladı.</translation>
+    </message>
+    <message>
+        <source>Software caused connection abort.</source>
+        <translation>Yazılım bağlantının kesilmesine neden oldu.</translation>
+    </message>
+    <message>
+        <source>Connection reset by peer.</source>
+        <translation>Bağlantı karşı tarafça sıfırlandı.</translation>
+    </message>
+    <message>
+        <source>No buffer space available.</source>
+        <translation>Kullanılabilir arabellek alanı yok.</translation>
+    </message>
+    <message>
+        <source>Socket is already connected.</source>
+        <translation>Yuva zaten bağlı.</translation>
+    </message>
+    <message>
+        <source>Socket is not connected.</source>
+        <translation>Yuva bağlı değil.</translation>
+    </message>
+    <message>
+        <source>Cannot send or receive after socket is closed.</source>
+        <translation>Yuva kapatıldıktan sonra veri gönderilemez ya da alınamaz.</translation>
+    </message>
+    <message>
+        <source>Connection timed out.</source>
+        <translation>Bağlantı zaman aşımına uğradı.</translation>
+    </message>
+    <message>
+        <source>Connection refused.</source>
+        <translation>Bağlantı reddedildi.</translation>
+    </message>
+    <message>
+        <source>Host is down.</source>
+        <translation>Ana bilgisayar çalışmıyor.</translation>
+    </message>
+    <message>
+        <source>No route to host.</source>
+        <translation>Ana bilgisayara yol yok.</translation>
+    </message>
+    <message>
+        <source>Host not found.</source>
+        <translation>Ana bilgisayar bulunamadı.</translation>
+    </message>
+    <message>
+        <source>Non-authoritative response: Host not found.</source>
+        <translation>Yetkili olmayan yanıt: Ana bilgisayar bulunamadı.</translation>
+    </message>
+    <message>
+        <source>Non-recoverable error.</source>
+        <translation>Kurtarılamaz hata.</translation>
+    </message>
+    <message>
+        <source>Valid name, no data record of requested type.</source>
+        <translation>Ad geçerli, ancak istenen türde veri kaydı yok.</translation>
+    </message>
+    <message>
+        <source>Socket Error # %1</source>
+        <translation>Yuva Hatası # %1</translation>
+    </message>
+    <message>
+        <source>Connection Closed Gracefully.</source>
+        <translation>Bağlantı düzgün biçimde kapatıldı.</translation>
+    </message>
+    <message>
+        <source>the server does not speak TLS on this port</source>
+        <translation>sunucu bu bağlantı noktasında TLS kullanmıyor</translation>
+    </message>
+    <message>
+        <source>TLS handshake with %1 failed: the server closed the connection</source>
+        <translation>%1 ile TLS el sıkışması başarısız oldu: sunucu bağlantıyı kapattı</translation>
+    </message>
+    <message>
+        <source>Certificate of %1 does not match the host name</source>
+        <translation>%1 sunucusunun sertifikası ana bilgisayar adıyla eşleşmiyor</translation>
+    </message>
+    <message>
+        <source>Certificate of %1 is not trusted: %2</source>
+        <translation>%1 sunucusunun sertifikasına güvenilmiyor: %2</translation>
+    </message>
+    <message>
+        <source>TLS handshake with %1 failed: %2</source>
+        <translation>%1 ile TLS el sıkışması başarısız oldu: %2</translation>
+    </message>
+</context>
+<context>
     <name>Platform</name>
     <message>
         <source>There is not enough memory to read a line</source>
@@ -745,6 +976,33 @@ Published release %1 into %2
     <message>
         <source>There is not enough memory for a secret</source>
         <translation>Gizli bir değer için bellek yetersiz</translation>
+    </message>
+</context>
+<context>
+    <name>Tls</name>
+    <message>
+        <source>unknown error</source>
+        <translation>bilinmeyen hata</translation>
+    </message>
+    <message>
+        <source>The certificates in &quot;%1&quot; cannot be read: %2</source>
+        <translation>&quot;%1&quot; dosyasındaki sertifikalar okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>There is no PEM certificate in &quot;%1&quot;</source>
+        <translation>&quot;%1&quot; dosyasında PEM sertifikası yok</translation>
+    </message>
+    <message>
+        <source>TLS cannot be set up: %1</source>
+        <translation>TLS ayarlanamıyor: %1</translation>
+    </message>
+    <message>
+        <source>The system&apos;s trusted certificates cannot be read</source>
+        <translation>Sistemin güvenilen sertifikaları okunamıyor</translation>
+    </message>
+    <message>
+        <source>TLS cannot be set up for the host name %1</source>
+        <translation>%1 ana bilgisayar adı için TLS ayarlanamıyor</translation>
     </message>
 </context>
 <context>
