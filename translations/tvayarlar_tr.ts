@@ -1006,6 +1006,125 @@ Published release %1 into %2
     </message>
 </context>
 <context>
+    <name>Update</name>
+    <message>
+        <source>The installation folder &quot;%1&quot; cannot be opened: %2</source>
+        <translation>&quot;%1&quot; kurulum klasörü açılamıyor: %2</translation>
+    </message>
+    <message>
+        <source> The Tavlin program &quot;%1&quot; could not be started again: %2</source>
+        <translation> &quot;%1&quot; Tavlin programı yeniden başlatılamadı: %2</translation>
+    </message>
+    <message>
+        <source>The update was installed, but the Tavlin program &quot;%1&quot; could not be started: %2</source>
+        <translation>Güncelleme kuruldu, ancak &quot;%1&quot; Tavlin programı başlatılamadı: %2</translation>
+    </message>
+    <message>
+        <source>The current folder, which is the Tavlin installation folder, cannot be read: %1. Start the program again from the installation folder</source>
+        <translation>Geçerli klasör (Tavlin kurulum klasörü) okunamıyor: %1. Lütfen programı kurulum klasöründen yeniden başlatın</translation>
+    </message>
+    <message>
+        <source>The update was not started: the current folder &quot;%1&quot; is not the folder of the program &quot;%2&quot;. Start the program from its folder, the Tavlin installation folder (a shortcut to it needs that folder as its start folder)</source>
+        <translation>Güncelleme başlatılmadı: geçerli klasör &quot;%1&quot;, &quot;%2&quot; programının klasörü değil. Lütfen programı kendi klasöründen, yani Tavlin kurulum klasöründen başlatın (programa giden bir kısayolun başlangıç klasörü de bu klasör olmalıdır)</translation>
+    </message>
+    <message>
+        <source>process %1: %2</source>
+        <translation>işlem %1: %2</translation>
+    </message>
+    <message>
+        <source>its program file cannot be read</source>
+        <translation>program dosyası okunamıyor</translation>
+    </message>
+    <message>
+        <source>a folder stands in its place</source>
+        <translation>yerinde bir klasör var</translation>
+    </message>
+    <message>
+        <source>it is a link, and nothing is written through links</source>
+        <translation>bir bağlantı; bağlantılar üzerinden hiçbir şey yazılmaz</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>normal bir dosya değil</translation>
+    </message>
+    <message>
+        <source>The update cannot be installed: &quot;%1&quot; cannot be written (%2). No program, library or report template was changed.</source>
+        <translation>Güncelleme kurulamıyor: &quot;%1&quot; dosyası yazılamıyor (%2). Hiçbir program, kitaplık ya da rapor şablonu değiştirilmedi.</translation>
+    </message>
+    <message>
+        <source> This user may not write in &quot;%1&quot;: start the program as a user who may (on Windows, as administrator).</source>
+        <translation> Bu kullanıcı &quot;%1&quot; klasörüne yazamaz: lütfen programı yazma izni olan bir kullanıcıyla başlatın (Windows&apos;ta yönetici olarak).</translation>
+    </message>
+    <message>
+        <source>The update cannot be installed: the running program &quot;%1&quot; cannot be terminated by this user (%2). Close it, or start the update as a user who may end it. No program, library or report template was changed.</source>
+        <translation>Güncelleme kurulamıyor: çalışan &quot;%1&quot; programı bu kullanıcı tarafından sonlandırılamıyor (%2). Lütfen programı kapatın ya da güncellemeyi onu sonlandırabilecek bir kullanıcıyla başlatın. Hiçbir program, kitaplık ya da rapor şablonu değiştirilmedi.</translation>
+    </message>
+    <message>
+        <source>The update could not be installed: the running program &quot;%1&quot; could not be terminated (%2).</source>
+        <translation>Güncelleme kurulamadı: çalışan &quot;%1&quot; programı sonlandırılamadı (%2).</translation>
+    </message>
+    <message>
+        <source>An update was cut short while it replaced the installed files (its journal &quot;%1&quot; remained).</source>
+        <translation>Bir güncelleme, kurulu dosyaları değiştirirken yarıda kesildi (&quot;%1&quot; işlem kaydı geride kaldı).</translation>
+    </message>
+    <message>
+        <source>Every file that it had replaced has its previous version again.</source>
+        <translation>Değiştirdiği her dosyanın önceki sürümü geri yüklendi.</translation>
+    </message>
+    <message>
+        <source>Putting the previous version of &quot;%1&quot; back failed (%2); the program tries again when it starts next.</source>
+        <translation>&quot;%1&quot; dosyasının önceki sürümü geri yüklenemedi (%2); program bir sonraki açılışında yeniden deneyecek.</translation>
+    </message>
+    <message>
+        <source>it is not a journal of this program</source>
+        <translation>bu programın işlem kaydı değil</translation>
+    </message>
+    <message>
+        <source> It cannot be read (%1), so the installed files may be a mix of two releases. Remove the journal, then install the update again.</source>
+        <translation> Kayıt okunamıyor (%1); bu yüzden kurulu dosyalar iki sürümün karışımı olabilir. Lütfen işlem kaydını silin, ardından güncellemeyi yeniden kurun.</translation>
+    </message>
+    <message>
+        <source> The journal cannot be removed: %1.</source>
+        <translation> İşlem kaydı silinemiyor: %1.</translation>
+    </message>
+    <message>
+        <source> Press &quot;Dosyaları İndir&quot; to install the update again.</source>
+        <translation> Güncellemeyi yeniden kurmak için lütfen &quot;Dosyaları İndir&quot; düğmesine basın.</translation>
+    </message>
+    <message>
+        <source>Package &quot;%1&quot; does not hold &quot;%2&quot;, which it installs</source>
+        <translation>&quot;%1&quot; paketinde, kurması gereken &quot;%2&quot; dosyası yok</translation>
+    </message>
+    <message>
+        <source>The update could not be installed: &quot;%1&quot; could not be replaced (%2).</source>
+        <translation>Güncelleme kurulamadı: &quot;%1&quot; dosyası değiştirilemedi (%2).</translation>
+    </message>
+    <message>
+        <source>The update could not be installed: its journal &quot;%1&quot; cannot be removed (%2).</source>
+        <translation>Güncelleme kurulamadı: &quot;%1&quot; işlem kaydı silinemiyor (%2).</translation>
+    </message>
+    <message>
+        <source>The update&apos;s journal &quot;%1&quot; cannot hold the name of a file that the update installs</source>
+        <translation>Güncellemenin &quot;%1&quot; işlem kaydı, güncellemenin kurduğu bir dosyanın adını tutamıyor</translation>
+    </message>
+    <message>
+        <source>The update&apos;s journal &quot;%1&quot; cannot be written: %2</source>
+        <translation>Güncellemenin &quot;%1&quot; işlem kaydı yazılamıyor: %2</translation>
+    </message>
+    <message>
+        <source>Set one with the command tvayarlar-config set-public-key</source>
+        <translation>Lütfen tvayarlar-config set-public-key komutuyla bir anahtar belirleyin</translation>
+    </message>
+    <message>
+        <source>No public key for the update packages is set in &quot;%1&quot;. %2</source>
+        <translation>&quot;%1&quot; dosyasında güncelleme paketleri için açık anahtar yok. %2</translation>
+    </message>
+    <message>
+        <source>%1 (in &quot;%2&quot;). %3</source>
+        <translation>%1 (&quot;%2&quot; dosyasında). %3</translation>
+    </message>
+</context>
+<context>
     <name>Verify</name>
     <message>
         <source>it does not have the four lines of a minisign signature</source>
