@@ -8,6 +8,7 @@
 #include "support/scriptedhttpserver.h"
 #include "support/staticserver.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 #include "support/wholerun.h"
 #include "update/packages.h"
 
@@ -218,7 +219,10 @@ void TestWindowRun::refusedPackageBox() {
 
     QTest::mouseClick(window.w.Button5, Qt::LeftButton);
 
-    const QString path = window.shop.path() + "/update/" + platform::sep() + "tavlin.rar";
+    // The package's path as the run builds it, a separator before the name though the folder
+    // ends in one.
+    const QString S = platform::sep();
+    const QString path = nativePath(window.shop.path()) + S + "update" + S + S + "tavlin.rar";
     QCOMPARE(window.f.boxTexts(), QStringList{text.arg(path)});
     QCOMPARE(window.f.boxes[0].icon, QMessageBox::Critical);
     QCOMPARE(window.w.Label4->text(), QStringLiteral("Tavlin İndiriliyor.."));
