@@ -134,7 +134,7 @@ class TlsConnection final : public StreamConnection<beast::ssl_stream<beast::tcp
             handshaken_ = true;
             return;
         }
-        const QString text =
+        const Text text =
             handshakeFailureText(stream_.native_handle(), ec, hostAndPortText(host, port));
         // A refused certificate or a server without TLS is no passing fault of the line.
         if (ec.category() == asio::error::get_ssl_category())
