@@ -214,12 +214,14 @@ void TestLanguage::setLanguageCommand() {
     const QString turkish = runConfigTool({"--file", file, "show"}, exitCode);
     QCOMPARE(exitCode, 0);
     QVERIFY2(turkish.contains(QStringLiteral("erişim kodu: belirlenmedi\n")) &&
+                 turkish.contains(QStringLiteral("proxy: belirlenmedi (sistemin ayarları)\n")) &&
                  turkish.contains(QStringLiteral("kurulu sürüm: yok\n")),
              qPrintable(turkish));
 
     runConfigTool({"--file", file, "set-language", "en"}, exitCode);
     const QString english = runConfigTool({"--file", file, "show"}, exitCode);
     QVERIFY2(english.contains(QStringLiteral("access code: not set\n")) &&
+                 english.contains(QStringLiteral("proxy: not set (the system's settings)\n")) &&
                  english.contains(QStringLiteral("installed release: none\n")) &&
                  english.contains(QStringLiteral("language: en\n")),
              qPrintable(english));

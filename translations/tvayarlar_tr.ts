@@ -470,6 +470,237 @@ Varsayılan dosya: bu komutun klasöründeki tvayarlar programının yanındaki 
     </message>
 </context>
 <context>
+    <name>Net</name>
+    <message>
+        <source>Stream write error</source>
+        <translation>Akış yazma hatası</translation>
+    </message>
+    <message>
+        <source> (the server redirects to https: set server_url to the https address)</source>
+        <translation> (sunucu https adresine yönlendiriyor: lütfen server_url ayarına https adresini yazın)</translation>
+    </message>
+    <message>
+        <source>Another download is still running</source>
+        <translation>Başka bir indirme hâlâ sürüyor</translation>
+    </message>
+    <message>
+        <source>Reply body of %1 bytes exceeds the limit of %2 bytes</source>
+        <translation>Yanıt gövdesi (%1 bayt) %2 baytlık sınırı aşıyor</translation>
+    </message>
+    <message>
+        <source>Invalid reply from the server: %1</source>
+        <translation>Sunucudan geçersiz yanıt: %1</translation>
+    </message>
+    <message>
+        <source>Reply body exceeds the limit of %1 bytes</source>
+        <translation>Yanıt gövdesi %1 baytlık sınırı aşıyor</translation>
+    </message>
+    <message>
+        <source>The transfer of &quot;%1&quot; is too slow: fewer than %2 bytes arrived in %3 s</source>
+        <translation>&quot;%1&quot; aktarımı çok yavaş: %3 sn içinde %2 bayttan az veri geldi</translation>
+    </message>
+    <message>
+        <source>Invalid URL: &quot;%1&quot;</source>
+        <translation>Geçersiz URL: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>Only http and https URLs can be fetched: &quot;%1&quot;</source>
+        <translation>Yalnızca http ve https URL&apos;leri indirilebilir: &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>%1: the proxy did not accept the user name and password</source>
+        <translation>%1: proxy kullanıcı adını ve parolayı kabul etmedi</translation>
+    </message>
+    <message>
+        <source>%1: the proxy asks for %2 authentication, and only Basic is supported</source>
+        <translation>%1: proxy %2 kimlik doğrulaması istiyor; yalnızca Basic destekleniyor</translation>
+    </message>
+    <message>
+        <source>%1: the proxy wants a user name and password; set them with tvayarlar-config set-proxy</source>
+        <translation>%1: proxy kullanıcı adı ve parola istiyor; lütfen bunları tvayarlar-config set-proxy komutuyla belirleyin</translation>
+    </message>
+    <message>
+        <source>The environment variable %1 does not name an http proxy (http://host:port)</source>
+        <translation>%1 ortam değişkeni bir http proxy belirtmiyor (http://host:port)</translation>
+    </message>
+    <message>
+        <source>http.proxy must be &quot;none&quot;, http://host:port or http://user:password@host:port</source>
+        <translation>http.proxy &quot;none&quot;, http://host:port ya da http://user:password@host:port olmalıdır</translation>
+    </message>
+    <message>
+        <source>not set (the system&apos;s settings)</source>
+        <translation>belirlenmedi (sistemin ayarları)</translation>
+    </message>
+    <message>
+        <source>none (straight to the server)</source>
+        <translation>yok (doğrudan sunucuya)</translation>
+    </message>
+    <message>
+        <source>Through the proxy %1: %2</source>
+        <translation>%1 proxy&apos;si üzerinden: %2</translation>
+    </message>
+    <message>
+        <source>Invalid reply from the proxy: bytes after its answer to CONNECT</source>
+        <translation>Proxy&apos;den geçersiz yanıt: CONNECT yanıtından sonra fazladan bayt geldi</translation>
+    </message>
+    <message>
+        <source>Interrupted system call.</source>
+        <translation>Sistem çağrısı kesildi.</translation>
+    </message>
+    <message>
+        <source>Permission denied.</source>
+        <translation>İzin reddedildi.</translation>
+    </message>
+    <message>
+        <source>Bad address.</source>
+        <translation>Geçersiz adres.</translation>
+    </message>
+    <message>
+        <source>Invalid argument.</source>
+        <translation>Geçersiz bağımsız değişken.</translation>
+    </message>
+    <message>
+        <source>Too many open files.</source>
+        <translation>Çok fazla açık dosya var.</translation>
+    </message>
+    <message>
+        <source>Resource temporarily unavailable.</source>
+        <translation>Kaynak geçici olarak kullanılamıyor.</translation>
+    </message>
+    <message>
+        <source>Operation now in progress.</source>
+        <translation>İşlem şu anda sürüyor.</translation>
+    </message>
+    <message>
+        <source>Operation already in progress.</source>
+        <translation>İşlem zaten sürüyor.</translation>
+    </message>
+    <message>
+        <source>Socket operation on non-socket.</source>
+        <translation>Yuva olmayan bir nesnede yuva işlemi.</translation>
+    </message>
+    <message>
+        <source>Message too long.</source>
+        <translation>İleti çok uzun.</translation>
+    </message>
+    <message>
+        <source>Protocol not supported.</source>
+        <translation>Protokol desteklenmiyor.</translation>
+    </message>
+    <message>
+        <source>Operation not supported on socket.</source>
+        <translation>İşlem yuvada desteklenmiyor.</translation>
+    </message>
+    <message>
+        <source>Address family not supported by protocol family.</source>
+        <translation>Adres ailesi, protokol ailesince desteklenmiyor.</translation>
+    </message>
+    <message>
+        <source>Address already in use.</source>
+        <translation>Adres zaten kullanımda.</translation>
+    </message>
+    <message>
+        <source>Cannot assign requested address.</source>
+        <translation>İstenen adres atanamıyor.</translation>
+    </message>
+    <message>
+        <source>Network is down.</source>
+        <translation>Ağ çalışmıyor.</translation>
+    </message>
+    <message>
+        <source>Network is unreachable.</source>
+        <translation>Ağa ulaşılamıyor.</translation>
+    </message>
+    <message>
+        <source>Net dropped connection or reset.</source>
+        <translation>Ağ bağlantıyı düşürdü ya da sıfırladı.</translation>
+    </message>
+    <message>
+        <source>Software caused connection abort.</source>
+        <translation>Yazılım bağlantının kesilmesine neden oldu.</translation>
+    </message>
+    <message>
+        <source>Connection reset by peer.</source>
+        <translation>Bağlantı karşı tarafça sıfırlandı.</translation>
+    </message>
+    <message>
+        <source>No buffer space available.</source>
+        <translation>Kullanılabilir arabellek alanı yok.</translation>
+    </message>
+    <message>
+        <source>Socket is already connected.</source>
+        <translation>Yuva zaten bağlı.</translation>
+    </message>
+    <message>
+        <source>Socket is not connected.</source>
+        <translation>Yuva bağlı değil.</translation>
+    </message>
+    <message>
+        <source>Cannot send or receive after socket is closed.</source>
+        <translation>Yuva kapatıldıktan sonra veri gönderilemez ya da alınamaz.</translation>
+    </message>
+    <message>
+        <source>Connection timed out.</source>
+        <translation>Bağlantı zaman aşımına uğradı.</translation>
+    </message>
+    <message>
+        <source>Connection refused.</source>
+        <translation>Bağlantı reddedildi.</translation>
+    </message>
+    <message>
+        <source>Host is down.</source>
+        <translation>Ana bilgisayar çalışmıyor.</translation>
+    </message>
+    <message>
+        <source>No route to host.</source>
+        <translation>Ana bilgisayara yol yok.</translation>
+    </message>
+    <message>
+        <source>Host not found.</source>
+        <translation>Ana bilgisayar bulunamadı.</translation>
+    </message>
+    <message>
+        <source>Non-authoritative response: Host not found.</source>
+        <translation>Yetkili olmayan yanıt: Ana bilgisayar bulunamadı.</translation>
+    </message>
+    <message>
+        <source>Non-recoverable error.</source>
+        <translation>Kurtarılamaz hata.</translation>
+    </message>
+    <message>
+        <source>Valid name, no data record of requested type.</source>
+        <translation>Ad geçerli, ancak istenen türde veri kaydı yok.</translation>
+    </message>
+    <message>
+        <source>Socket Error # %1</source>
+        <translation>Yuva Hatası # %1</translation>
+    </message>
+    <message>
+        <source>Connection Closed Gracefully.</source>
+        <translation>Bağlantı düzgün biçimde kapatıldı.</translation>
+    </message>
+    <message>
+        <source>the server does not speak TLS on this port</source>
+        <translation>sunucu bu bağlantı noktasında TLS kullanmıyor</translation>
+    </message>
+    <message>
+        <source>TLS handshake with %1 failed: the server closed the connection</source>
+        <translation>%1 ile TLS el sıkışması başarısız oldu: sunucu bağlantıyı kapattı</translation>
+    </message>
+    <message>
+        <source>Certificate of %1 does not match the host name</source>
+        <translation>%1 sunucusunun sertifikası ana bilgisayar adıyla eşleşmiyor</translation>
+    </message>
+    <message>
+        <source>Certificate of %1 is not trusted: %2</source>
+        <translation>%1 sunucusunun sertifikasına güvenilmiyor: %2</translation>
+    </message>
+    <message>
+        <source>TLS handshake with %1 failed: %2</source>
+        <translation>%1 ile TLS el sıkışması başarısız oldu: %2</translation>
+    </message>
+</context>
+<context>
     <name>Platform</name>
     <message>
         <source>There is not enough memory to read a line</source>
@@ -745,6 +976,152 @@ Published release %1 into %2
     <message>
         <source>There is not enough memory for a secret</source>
         <translation>Gizli bir değer için bellek yetersiz</translation>
+    </message>
+</context>
+<context>
+    <name>Tls</name>
+    <message>
+        <source>unknown error</source>
+        <translation>bilinmeyen hata</translation>
+    </message>
+    <message>
+        <source>The certificates in &quot;%1&quot; cannot be read: %2</source>
+        <translation>&quot;%1&quot; dosyasındaki sertifikalar okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>There is no PEM certificate in &quot;%1&quot;</source>
+        <translation>&quot;%1&quot; dosyasında PEM sertifikası yok</translation>
+    </message>
+    <message>
+        <source>TLS cannot be set up: %1</source>
+        <translation>TLS ayarlanamıyor: %1</translation>
+    </message>
+    <message>
+        <source>The system&apos;s trusted certificates cannot be read</source>
+        <translation>Sistemin güvenilen sertifikaları okunamıyor</translation>
+    </message>
+    <message>
+        <source>TLS cannot be set up for the host name %1</source>
+        <translation>%1 ana bilgisayar adı için TLS ayarlanamıyor</translation>
+    </message>
+</context>
+<context>
+    <name>Update</name>
+    <message>
+        <source>The installation folder &quot;%1&quot; cannot be opened: %2</source>
+        <translation>&quot;%1&quot; kurulum klasörü açılamıyor: %2</translation>
+    </message>
+    <message>
+        <source> The Tavlin program &quot;%1&quot; could not be started again: %2</source>
+        <translation> &quot;%1&quot; Tavlin programı yeniden başlatılamadı: %2</translation>
+    </message>
+    <message>
+        <source>The update was installed, but the Tavlin program &quot;%1&quot; could not be started: %2</source>
+        <translation>Güncelleme kuruldu, ancak &quot;%1&quot; Tavlin programı başlatılamadı: %2</translation>
+    </message>
+    <message>
+        <source>The current folder, which is the Tavlin installation folder, cannot be read: %1. Start the program again from the installation folder</source>
+        <translation>Geçerli klasör (Tavlin kurulum klasörü) okunamıyor: %1. Lütfen programı kurulum klasöründen yeniden başlatın</translation>
+    </message>
+    <message>
+        <source>The update was not started: the current folder &quot;%1&quot; is not the folder of the program &quot;%2&quot;. Start the program from its folder, the Tavlin installation folder (a shortcut to it needs that folder as its start folder)</source>
+        <translation>Güncelleme başlatılmadı: geçerli klasör &quot;%1&quot;, &quot;%2&quot; programının klasörü değil. Lütfen programı kendi klasöründen, yani Tavlin kurulum klasöründen başlatın (programa giden bir kısayolun başlangıç klasörü de bu klasör olmalıdır)</translation>
+    </message>
+    <message>
+        <source>process %1: %2</source>
+        <translation>işlem %1: %2</translation>
+    </message>
+    <message>
+        <source>its program file cannot be read</source>
+        <translation>program dosyası okunamıyor</translation>
+    </message>
+    <message>
+        <source>a folder stands in its place</source>
+        <translation>yerinde bir klasör var</translation>
+    </message>
+    <message>
+        <source>it is a link, and nothing is written through links</source>
+        <translation>bir bağlantı; bağlantılar üzerinden hiçbir şey yazılmaz</translation>
+    </message>
+    <message>
+        <source>it is not a regular file</source>
+        <translation>normal bir dosya değil</translation>
+    </message>
+    <message>
+        <source>The update cannot be installed: &quot;%1&quot; cannot be written (%2). No program, library or report template was changed.</source>
+        <translation>Güncelleme kurulamıyor: &quot;%1&quot; dosyası yazılamıyor (%2). Hiçbir program, kitaplık ya da rapor şablonu değiştirilmedi.</translation>
+    </message>
+    <message>
+        <source> This user may not write in &quot;%1&quot;: start the program as a user who may (on Windows, as administrator).</source>
+        <translation> Bu kullanıcı &quot;%1&quot; klasörüne yazamaz: lütfen programı yazma izni olan bir kullanıcıyla başlatın (Windows&apos;ta yönetici olarak).</translation>
+    </message>
+    <message>
+        <source>The update cannot be installed: the running program &quot;%1&quot; cannot be terminated by this user (%2). Close it, or start the update as a user who may end it. No program, library or report template was changed.</source>
+        <translation>Güncelleme kurulamıyor: çalışan &quot;%1&quot; programı bu kullanıcı tarafından sonlandırılamıyor (%2). Lütfen programı kapatın ya da güncellemeyi onu sonlandırabilecek bir kullanıcıyla başlatın. Hiçbir program, kitaplık ya da rapor şablonu değiştirilmedi.</translation>
+    </message>
+    <message>
+        <source>The update could not be installed: the running program &quot;%1&quot; could not be terminated (%2).</source>
+        <translation>Güncelleme kurulamadı: çalışan &quot;%1&quot; programı sonlandırılamadı (%2).</translation>
+    </message>
+    <message>
+        <source>An update was cut short while it replaced the installed files (its journal &quot;%1&quot; remained).</source>
+        <translation>Bir güncelleme, kurulu dosyaları değiştirirken yarıda kesildi (&quot;%1&quot; işlem kaydı geride kaldı).</translation>
+    </message>
+    <message>
+        <source>Every file that it had replaced has its previous version again.</source>
+        <translation>Değiştirdiği her dosyanın önceki sürümü geri yüklendi.</translation>
+    </message>
+    <message>
+        <source>Putting the previous version of &quot;%1&quot; back failed (%2); the program tries again when it starts next.</source>
+        <translation>&quot;%1&quot; dosyasının önceki sürümü geri yüklenemedi (%2); program bir sonraki açılışında yeniden deneyecek.</translation>
+    </message>
+    <message>
+        <source>it is not a journal of this program</source>
+        <translation>bu programın işlem kaydı değil</translation>
+    </message>
+    <message>
+        <source> It cannot be read (%1), so the installed files may be a mix of two releases. Remove the journal, then install the update again.</source>
+        <translation> Kayıt okunamıyor (%1); bu yüzden kurulu dosyalar iki sürümün karışımı olabilir. Lütfen işlem kaydını silin, ardından güncellemeyi yeniden kurun.</translation>
+    </message>
+    <message>
+        <source> The journal cannot be removed: %1.</source>
+        <translation> İşlem kaydı silinemiyor: %1.</translation>
+    </message>
+    <message>
+        <source> Press &quot;Dosyaları İndir&quot; to install the update again.</source>
+        <translation> Güncellemeyi yeniden kurmak için lütfen &quot;Dosyaları İndir&quot; düğmesine basın.</translation>
+    </message>
+    <message>
+        <source>Package &quot;%1&quot; does not hold &quot;%2&quot;, which it installs</source>
+        <translation>&quot;%1&quot; paketinde, kurması gereken &quot;%2&quot; dosyası yok</translation>
+    </message>
+    <message>
+        <source>The update could not be installed: &quot;%1&quot; could not be replaced (%2).</source>
+        <translation>Güncelleme kurulamadı: &quot;%1&quot; dosyası değiştirilemedi (%2).</translation>
+    </message>
+    <message>
+        <source>The update could not be installed: its journal &quot;%1&quot; cannot be removed (%2).</source>
+        <translation>Güncelleme kurulamadı: &quot;%1&quot; işlem kaydı silinemiyor (%2).</translation>
+    </message>
+    <message>
+        <source>The update&apos;s journal &quot;%1&quot; cannot hold the name of a file that the update installs</source>
+        <translation>Güncellemenin &quot;%1&quot; işlem kaydı, güncellemenin kurduğu bir dosyanın adını tutamıyor</translation>
+    </message>
+    <message>
+        <source>The update&apos;s journal &quot;%1&quot; cannot be written: %2</source>
+        <translation>Güncellemenin &quot;%1&quot; işlem kaydı yazılamıyor: %2</translation>
+    </message>
+    <message>
+        <source>Set one with the command tvayarlar-config set-public-key</source>
+        <translation>Lütfen tvayarlar-config set-public-key komutuyla bir anahtar belirleyin</translation>
+    </message>
+    <message>
+        <source>No public key for the update packages is set in &quot;%1&quot;. %2</source>
+        <translation>&quot;%1&quot; dosyasında güncelleme paketleri için açık anahtar yok. %2</translation>
+    </message>
+    <message>
+        <source>%1 (in &quot;%2&quot;). %3</source>
+        <translation>%1 (&quot;%2&quot; dosyasında). %3</translation>
     </message>
 </context>
 <context>

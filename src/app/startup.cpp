@@ -11,7 +11,7 @@ StartupConfig startUp(const QString& programFilePath) {
         platform::absoluteNativePath(QFileInfo(programFilePath).path()));
     if (recovery.found)
         startup.warning = startup.warning.isEmpty()
-                              ? Text(recovery.text)
-                              : startup.warning + Text(QStringLiteral("\n\n") + recovery.text);
+                              ? recovery.text
+                              : startup.warning + Text(QStringLiteral("\n\n")) + recovery.text;
     return startup;
 }

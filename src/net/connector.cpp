@@ -135,7 +135,7 @@ class TlsConnection final : public StreamConnection<beast::ssl_stream<beast::tcp
             tlsText_ = sessionText(stream_.native_handle());
             return;
         }
-        const QString text =
+        const Text text =
             handshakeFailureText(stream_.native_handle(), ec, hostAndPortText(host, port));
         // A refused certificate or a server without TLS is no passing fault of the line.
         if (ec.category() == asio::error::get_ssl_category())

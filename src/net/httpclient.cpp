@@ -69,12 +69,12 @@ struct NotAContinuation {};
 
 // The status line as the server sent it. A plain server that sends every request on to https
 // cannot serve updates at all until the configuration says so, hence the hint.
-QString statusFailureText(const HttpExchange& x, const HttpTarget& t) {
-    QString text = QString::fromLatin1(x.statusLine());
+Text statusFailureText(const HttpExchange& x, const HttpTarget& t) {
+    Text text(QString::fromLatin1(x.statusLine()));
     if (!t.secure && x.status() >= 300 && x.status() < 400 &&
         x.location().trimmed().toLower().startsWith("https://"))
-        text +=
-            QStringLiteral(" (the server redirects to https: set server_url to the https address)");
+        text = text + Text::translate("Net", " (the server redirects to https: set server_url to "
+                                             "the https address)");
     return text;
 }
 
@@ -150,7 +150,7 @@ class HttpClient::Impl {
 
 void HttpClient::Impl::get(const QString& url, BodySink& sink, qint64 maxBytes) {
     if (busy_)
-        throw Failure(QStringLiteral("Another download is still running"));
+        throw Failure(Text::translate("Net", "Another download is still running"));
     BusyFlag busy(busy_);
     const HttpTarget target = parseHttpUrl(url);
     Call call(url, Route{target, proxyFor(settings_.proxy, url, target, settings_.connectTimeout)},
@@ -162,7 +162,7 @@ void HttpClient::Impl::get(const QString& url, BodySink& sink, qint64 maxBytes) 
             } catch (const Failure& f) {
                 if (!call.route.proxy || call.sink.failed())
                     throw;
-                throw Failure(throughProxyText(*call.route.proxy, f.message()));
+                throw Failure(throughProxyText(*call.route.proxy, f.text()));
             }
         },
         [&] {
@@ -322,9 +322,8 @@ HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& cal
     const auto announced = x.contentLength();
     if (call.accepted && announced &&
         *announced > static_cast<std::uint64_t>(call.limit - call.startAt))
-        throw Failure(QStringLiteral("Reply body of %1 bytes exceeds the limit of %2 bytes")
-                          .arg(*announced + static_cast<std::uint64_t>(call.startAt))
-                          .arg(call.limit));
+        throw Failure(Text::translate("Net", "Reply body of %1 bytes exceeds the limit of %2 bytes")
+                          .arg(*announced + static_cast<std::uint64_t>(call.startAt), call.limit));
     if (x.bodyFollows()) {
         call.bodyBegan = true;
         x.readBody(call.accepted ? &call.sink : nullptr, call.accepted ? call.limit : errorBodyCap,

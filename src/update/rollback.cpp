@@ -40,9 +40,9 @@ platform::SysError rollBackFile(const HeldFolder& folder, const SwapFile& f, Run
     return error;
 }
 
-QString cutShort(const QString& journal) {
-    return QStringLiteral("An update was cut short while it replaced the installed files (its "
-                          "journal \"%1\" remained).")
+Text cutShort(const QString& journal) {
+    return Text::translate("Update", "An update was cut short while it replaced the installed "
+                                     "files (its journal \"%1\" remained).")
         .arg(journal);
 }
 
@@ -67,11 +67,12 @@ std::optional<FileFailure> rollBack(HeldTree& tree, const SwapJournal& journal, 
     return first;
 }
 
-QString rollBackOutcome(const HeldTree& tree, const std::optional<FileFailure>& failure) {
+Text rollBackOutcome(const HeldTree& tree, const std::optional<FileFailure>& failure) {
     if (!failure)
-        return QStringLiteral("Every file that it had replaced has its previous version again.");
-    return QStringLiteral("Putting the previous version of \"%1\" back failed (%2); the program "
-                          "tries again when it starts next.")
+        return Text::translate("Update",
+                               "Every file that it had replaced has its previous version again.");
+    return Text::translate("Update", "Putting the previous version of \"%1\" back failed (%2); "
+                                     "the program tries again when it starts next.")
         .arg(tree.pathOf(failure->target), failure->error.text());
 }
 
@@ -84,33 +85,36 @@ Recovery rollBackInterruptedSwap(const QString& installationFolder) {
     r.found = true;
     runlog::event(QStringLiteral("journal of a swap cut short found: %1").arg(path));
     std::optional<SwapJournal> journal;
-    QString why = QStringLiteral("it is not a journal of this program");
+    Text why = Text::translate("Update", "it is not a journal of this program");
     try {
         journal = parseJournal(InputFile(path).readAll());
         HeldTree tree(installationFolder);
         if (journal) {
             const auto failure = rollBack(tree, *journal);
             r.complete = !failure;
-            r.text = cutShort(path) + QLatin1Char(' ') + rollBackOutcome(tree, failure);
+            r.text = cutShort(path) + Text(QStringLiteral(" ")) + rollBackOutcome(tree, failure);
         }
     } catch (const Failure& f) {
         journal.reset();
-        why = f.message();
+        why = f.text();
     }
     if (!journal) {
         r.text = cutShort(path) +
-                 QStringLiteral(" It cannot be read (%1), so the installed files may be a mix of "
-                                "two releases. Remove the journal, then install the update again.")
+                 Text::translate("Update", " It cannot be read (%1), so the installed files may "
+                                           "be a mix of two releases. Remove the journal, then "
+                                           "install the update again.")
                      .arg(why);
         return r;
     }
     if (r.complete) {
         if (const platform::SysError e = platform::deleteFile(path)) {
             r.complete = false;
-            r.text += QStringLiteral(" The journal cannot be removed: %1.").arg(e.text());
+            r.text = r.text +
+                     Text::translate("Update", " The journal cannot be removed: %1.").arg(e.text());
             return r;
         }
-        r.text += QStringLiteral(" Press \"Dosyaları İndir\" to install the update again.");
+        r.text = r.text + Text::translate("Update", " Press \"Dosyaları İndir\" to install the "
+                                                    "update again.");
     }
     return r;
 }

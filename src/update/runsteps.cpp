@@ -101,7 +101,8 @@ void RunSteps::check(const FetchedPackage& p, const std::function<void()>& check
 void RunSteps::installs(const FetchedPackage& p, const char* name, const char* program) {
     const QString file = QLatin1String(name);
     if (!p.files.contains(file))
-        throw Failure(QStringLiteral("Package \"%1\" does not hold \"%2\", which it installs")
+        throw Failure(Text::translate("Update", "Package \"%1\" does not hold \"%2\", which it "
+                                                "installs")
                           .arg(packagePath(p), file));
     files_.push_back(
         {stagingPath(p) + file, file, program != nullptr ? QLatin1String(program) : QString()});

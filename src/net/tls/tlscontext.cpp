@@ -28,7 +28,7 @@ SslCtxPtr newClientContext(const QString& caFile) {
     initialiseOpenSsl();
     SslCtxPtr context(SSL_CTX_new(TLS_client_method()));
     if (!context || SSL_CTX_set_min_proto_version(context.get(), TLS1_2_VERSION) != 1)
-        throw Failure(QStringLiteral("TLS cannot be set up: %1")
+        throw Failure(Text::translate("Tls", "TLS cannot be set up: %1")
                           .arg(QString::fromLatin1(ERR_reason_error_string(ERR_get_error()))));
     SSL_CTX_set_verify(context.get(), SSL_VERIFY_PEER, nullptr);
     // Debian's openssl.cnf asks for this level, and no configuration file is read any more: no
@@ -37,7 +37,7 @@ SslCtxPtr newClientContext(const QString& caFile) {
     if (!caFile.isEmpty())
         trustOnly(context.get(), caFile);
     else if (!trustSystemStore(context.get()))
-        throw Failure(QStringLiteral("The system's trusted certificates cannot be read"));
+        throw Failure(Text::translate("Tls", "The system's trusted certificates cannot be read"));
     return context;
 }
 
@@ -49,7 +49,8 @@ void expectHost(SSL* ssl, const QString& host) {
     X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
     if (SSL_set1_host(ssl, name.constData()) != 1 ||
         SSL_set_tlsext_host_name(ssl, name.constData()) != 1)
-        throw Failure(QStringLiteral("TLS cannot be set up for the host name %1").arg(host));
+        throw Failure(
+            Text::translate("Tls", "TLS cannot be set up for the host name %1").arg(host));
 }
 
 QString hostAndPortText(const QString& host, quint16 port) {
