@@ -502,7 +502,7 @@ void TestApp::errorText() {
     } catch (...) {
         failure = std::current_exception();
     }
-    QCOMPARE(errorDisplayText(failure), shown);
+    QCOMPARE(errorDisplayText(failure).shown(), shown);
 }
 
 void TestApp::applicationTitle_data() {

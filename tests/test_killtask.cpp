@@ -161,7 +161,7 @@ void TestKillTask::onlyCopiesInTheFolder() {
     update::RunningCopies copies = update::findRunningCopies(name, here.path());
 
     QCOMPARE(copies.processes.size(), std::size_t{1});
-    QCOMPARE(copies.unreachable, QStringList());
+    QVERIFY(copies.unreachable.empty());
     QVERIFY(!update::terminateAll(std::move(copies.processes)));
     QVERIFY(inside.killed());
     QVERIFY(outside.running());
@@ -186,9 +186,8 @@ void TestKillTask::anotherUsersProcessIsUnreachable() {
     const update::RunningCopies copies = update::findRunningCopies(name, folder.path());
 
     QVERIFY(copies.processes.empty());
-    QVERIFY2(std::any_of(copies.unreachable.begin(), copies.unreachable.end(),
-                         [](const QString& u) { return u.startsWith("process 1: "); }),
-             qPrintable(copies.unreachable.join('\n')));
+    QVERIFY(std::any_of(copies.unreachable.begin(), copies.unreachable.end(),
+                        [](const Text& u) { return u.shown().startsWith("process 1: "); }));
 }
 
 QTEST_GUILESS_MAIN(TestKillTask)

@@ -78,9 +78,9 @@ void TestRollBack::journalRolledBack() {
     const update::Recovery recovery = update::rollBackInterruptedSwap(dir.path());
 
     QVERIFY(recovery.found);
-    QVERIFY2(recovery.complete, qPrintable(recovery.text));
-    QVERIFY2(recovery.text.contains(QStringLiteral("has its previous version again")),
-             qPrintable(recovery.text));
+    QVERIFY2(recovery.complete, qPrintable(recovery.text.shown()));
+    QVERIFY2(recovery.text.shown().contains(QStringLiteral("has its previous version again")),
+             qPrintable(recovery.text.shown()));
     QCOMPARE(filesBelow(dir), after);
     QCOMPARE(dir.exists(QStringLiteral("yeni")), hadOld);
 }
@@ -109,8 +109,8 @@ void TestRollBack::unreadableJournalStays() {
 
     QVERIFY(recovery.found);
     QVERIFY(!recovery.complete);
-    QVERIFY2(recovery.text.contains(QStringLiteral("It cannot be read")),
-             qPrintable(recovery.text));
+    QVERIFY2(recovery.text.shown().contains(QStringLiteral("It cannot be read")),
+             qPrintable(recovery.text.shown()));
     QCOMPARE(filesBelow(dir), before);
 }
 

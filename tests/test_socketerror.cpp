@@ -1,5 +1,6 @@
 // The texts of socket failures, in the numbers and words of Windows sockets.
 
+#include "config/language.h"
 #include "net/socketerror.h"
 #include "platform/syserror.h"
 
@@ -11,8 +12,11 @@
 class TestSocketError : public QObject {
     Q_OBJECT
   private slots:
+    void cleanup() { installLanguage(platform::Language::English); }
     void socketErrorTexts_data();
     void socketErrorTexts();
+    void turkishTexts_data();
+    void turkishTexts();
 };
 
 void TestSocketError::socketErrorTexts_data() {
@@ -42,9 +46,41 @@ void TestSocketError::socketErrorTexts_data() {
 void TestSocketError::socketErrorTexts() {
     QFETCH(int, error);
     QFETCH(QString, message);
-    QCOMPARE(socketErrorMessageForErrno(error), message);
-    QCOMPARE(socketErrorMessage(winsock::HostNotFound),
+    QCOMPARE(socketErrorMessageForErrno(error).shown(), message);
+    QCOMPARE(socketErrorMessageForErrno(error).english(), message);
+    QCOMPARE(socketErrorMessage(winsock::HostNotFound).shown(),
              QStringLiteral("Socket Error # 11001\r\nHost not found."));
+}
+
+void TestSocketError::turkishTexts_data() {
+    QTest::addColumn<int>("winsock");
+    QTest::addColumn<QString>("turkish");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("refused") << 10061 << "Yuva Hatası # 10061\r\nBağlantı reddedildi."
+                             << "Socket Error # 10061\r\nConnection refused.";
+    QTest::newRow("timed out") << 10060 << "Yuva Hatası # 10060\r\nBağlantı zaman aşımına uğradı."
+                               << "Socket Error # 10060\r\nConnection timed out.";
+    QTest::newRow("no route") << 10065 << "Yuva Hatası # 10065\r\nAna bilgisayara yol yok."
+                              << "Socket Error # 10065\r\nNo route to host.";
+    QTest::newRow("reset") << 10054 << "Yuva Hatası # 10054\r\nBağlantı karşı tarafça sıfırlandı."
+                           << "Socket Error # 10054\r\nConnection reset by peer.";
+    QTest::newRow("host not found") << 11001 << "Yuva Hatası # 11001\r\nAna bilgisayar bulunamadı."
+                                    << "Socket Error # 11001\r\nHost not found.";
+    QTest::newRow("a number without a text") << 10099 << "Yuva Hatası # 10099\r\n"
+                                             << "Socket Error # 10099\r\n";
+}
+
+// Under Turkish the operator reads the same number in Turkish words; the log keeps the English.
+void TestSocketError::turkishTexts() {
+    QFETCH(int, winsock);
+    QFETCH(QString, turkish);
+    QFETCH(QString, english);
+    installLanguage(platform::Language::Turkish);
+    const Text text = socketErrorMessage(winsock);
+    QCOMPARE(text.shown(), turkish);
+    QCOMPARE(text.english(), english);
+    QCOMPARE(closedGracefullyText().shown(), QStringLiteral("Bağlantı düzgün biçimde kapatıldı."));
+    QCOMPARE(closedGracefullyText().english(), QStringLiteral("Connection Closed Gracefully."));
 }
 
 QTEST_GUILESS_MAIN(TestSocketError)

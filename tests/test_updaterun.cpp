@@ -630,13 +630,14 @@ std::function<void(RunFixture&, const MinisignKey&)> killedInSwap(int rename) {
         QCOMPARE(f.shop.dir.exists(tavlin), rename != 2);
         QVERIFY(differences(f.shop.files(), before).size() > 1);
 
-        const StartupConfig next = startUp(f.shop.dir.file(QStringLiteral("tvayarlar")));
+        const QString warning =
+            startUp(f.shop.dir.file(QStringLiteral("tvayarlar"))).warning.shown();
 
-        QVERIFY2(next.warning.startsWith(QStringLiteral("An update was cut short while it "
-                                                        "replaced the installed files")) &&
-                     next.warning.contains(QStringLiteral("Every file that it had replaced has "
-                                                          "its previous version again")),
-                 qPrintable(next.warning));
+        QVERIFY2(warning.startsWith(QStringLiteral("An update was cut short while it "
+                                                   "replaced the installed files")) &&
+                     warning.contains(QStringLiteral("Every file that it had replaced has "
+                                                     "its previous version again")),
+                 qPrintable(warning));
         QCOMPARE(differences(f.shop.files(), before), logoFile);
     };
 }

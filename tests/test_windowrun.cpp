@@ -1,11 +1,14 @@
 // An installation run through the real window: the progress it shows, and clicks that the
 // operator makes while it runs, closing the window included.
 
+#include "config/language.h"
+#include "platform/fileinfo.h"
 #include "support/appfixture.h"
 #include "support/minisignkey.h"
 #include "support/scriptedhttpserver.h"
 #include "support/staticserver.h"
 #include "support/tempfolder.h"
+#include "support/testhelpers.h"
 #include "support/wholerun.h"
 #include "update/packages.h"
 
@@ -49,10 +52,13 @@ struct ShopWindow {
 class TestWindowRun : public QObject {
     Q_OBJECT
   private slots:
+    void cleanup() { installLanguage(platform::Language::English); }
     void runWithClicksDuringIt();
     void closeWaitsForTheTool_data();
     void closeWaitsForTheTool();
     void runWithoutPublicKeyTouchesNothing();
+    void refusedPackageBox_data();
+    void refusedPackageBox();
 };
 
 void TestWindowRun::runWithClicksDuringIt() {
@@ -181,6 +187,48 @@ void TestWindowRun::runWithoutPublicKeyTouchesNothing() {
     QCOMPARE(shop.read(QStringLiteral("update/stray.txt")), QByteArray("stays"));
     QVERIFY(f.form->Button5->isEnabled());
     QVERIFY(!f.form->Button4->isEnabled());
+}
+
+void TestWindowRun::refusedPackageBox_data() {
+    QTest::addColumn<bool>("turkish");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Turkish") << true
+                             << QStringLiteral("\"%1\" paketi doğrulanamadı: imzası içeriğiyle "
+                                               "uyuşmuyor.");
+    QTest::newRow("English") << false
+                             << QStringLiteral("Package \"%1\" failed verification: its signature "
+                                               "does not match its content.");
+}
+
+// A package altered after it was signed is refused, and nothing of it installed: the box in the
+// language chosen, the English exactly as it always was; the status texts are the same in both.
+void TestWindowRun::refusedPackageBox() {
+    QFETCH(bool, turkish);
+    QFETCH(QString, text);
+    MinisignKey key;
+    TempFolder www;
+    www.write(QStringLiteral("logo1024.png"), "new logo");
+    writePackage(www, key, QStringLiteral("tavlin.rar"), {file("tavlin.exe", "new tavlin")});
+    QByteArray package = www.read("2026/tavlin.rar");
+    package[package.size() - 20] = char(package[package.size() - 20] ^ 0x01);
+    www.write(QStringLiteral("2026/tavlin.rar"), package);
+    StaticServer server(www.path());
+    installLanguage(turkish ? platform::Language::Turkish : platform::Language::English);
+    ShopWindow window(server.rootUrl(), key.publicKey());
+    window.w.Button5->setEnabled(true);
+
+    QTest::mouseClick(window.w.Button5, Qt::LeftButton);
+
+    // The package's path as the run builds it, a separator before the name though the folder
+    // ends in one.
+    const QString S = platform::sep();
+    const QString path = nativePath(window.shop.path()) + S + "update" + S + S + "tavlin.rar";
+    QCOMPARE(window.f.boxTexts(), QStringList{text.arg(path)});
+    QCOMPARE(window.f.boxes[0].icon, QMessageBox::Critical);
+    QCOMPARE(window.w.Label4->text(), QStringLiteral("Tavlin İndiriliyor.."));
+    QCOMPARE(server.requests(),
+             QStringList({"/logo1024.png", "/2026/tavlin.rar", "/2026/tavlin.rar.minisig"}));
+    QVERIFY(!window.shop.exists(QStringLiteral("tavlin.exe")));
 }
 
 QTEST_MAIN(TestWindowRun)

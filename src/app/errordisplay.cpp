@@ -6,14 +6,14 @@
 
 namespace {
 
-QString messageOf(const std::exception& e) {
+Text messageOf(const std::exception& e) {
     if (const auto* f = dynamic_cast<const Failure*>(&e))
-        return f->message();
-    return QString::fromUtf8(e.what());
+        return f->text();
+    return Text(QString::fromUtf8(e.what()));
 }
 
 // The message of the innermost exception below e, or nothing when e wraps none.
-std::optional<QString> innermostMessage(const std::exception& e) {
+std::optional<Text> innermostMessage(const std::exception& e) {
     const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
     if (nested == nullptr || !nested->nested_ptr())
         return std::nullopt;
@@ -24,26 +24,31 @@ std::optional<QString> innermostMessage(const std::exception& e) {
             return deeper;
         return messageOf(inner);
     } catch (...) {
-        return QString();
+        return Text();
     }
     return std::nullopt;
 }
 
+// A final "." after any character above it.
+QString withFullStop(QString text) {
+    if (!text.isEmpty() && text.back().unicode() > u'.')
+        text += QLatin1Char('.');
+    return text;
+}
+
 } // namespace
 
-QString errorDisplayText(const std::exception_ptr& failure) {
-    QString text;
+Text errorDisplayText(const std::exception_ptr& failure) {
+    Text text;
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception& e) {
         text = messageOf(e);
-        const std::optional<QString> inner = innermostMessage(e);
+        const std::optional<Text> inner = innermostMessage(e);
         if (inner && !inner->isEmpty())
             text = *inner;
     } catch (...) {
-        text = QStringLiteral("Unknown failure");
+        text = Text::translate("App", "Unknown failure");
     }
-    if (!text.isEmpty() && text.back().unicode() > u'.')
-        text += QLatin1Char('.');
-    return text;
+    return {withFullStop(text.shown()), withFullStop(text.english())};
 }

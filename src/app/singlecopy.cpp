@@ -2,6 +2,7 @@
 
 #include "platform/fileinfo.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 std::optional<platform::LockFile>
@@ -12,8 +13,9 @@ claimInstallationFolder(const QString& folder, const std::function<void(const QS
     const QString path = folder + platform::sep() + QStringLiteral("tvayarlar.lock");
     if (platform::LockFile::take(path, lock) != platform::LockFile::Outcome::HeldByAnother)
         return lock;
-    tell(QStringLiteral("Another copy of the program is already running in \"%1\". Use that "
-                        "copy, or close it before starting the program again.")
+    tell(QCoreApplication::translate("App", "Another copy of the program is already running in "
+                                            "\"%1\". Use that copy, or close it before starting "
+                                            "the program again.")
              .arg(folder));
     return std::nullopt;
 }

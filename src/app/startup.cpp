@@ -12,6 +12,6 @@ StartupConfig startUp(const QString& programFilePath) {
     if (recovery.found)
         startup.warning = startup.warning.isEmpty()
                               ? recovery.text
-                              : startup.warning + QStringLiteral("\n\n") + recovery.text;
+                              : startup.warning + Text(QStringLiteral("\n\n")) + recovery.text;
     return startup;
 }

@@ -10,6 +10,7 @@
 #include "config/installstate.h"
 #include "errordisplay.h"
 #include "housekeeping/archivelegacyfiles.h"
+#include "log/runlog.h"
 #include "platform/fileinfo.h"
 #include "settings/importtool.h"
 #include "settings/templatetool.h"
@@ -39,8 +40,30 @@ void TForm1::runHandler(const std::function<void()>& body) {
     try {
         body();
     } catch (...) {
-        showBox(QMessageBox::Critical, errorDisplayText(std::current_exception()));
+        showFailure(errorDisplayText(std::current_exception()));
     }
+    // The log's own trouble stops nothing; it is told once, after what the handler did.
+    if (const std::optional<Text> warning = runlog::takeWarning())
+        showBox(QMessageBox::Warning, warning->shown());
+}
+
+void TForm1::showFailure(const Text& text) {
+    runlog::event(QStringLiteral("failure: ") + text.english());
+    if (text.shown() != text.english())
+        runlog::event(QStringLiteral("failure as shown: ") + text.shown());
+    showBox(QMessageBox::Critical, text.shown());
+}
+
+void TForm1::runTool(const QPushButton* button, const std::function<void()>& body) {
+    const QString name = QStringLiteral("tool \"%1\" ").arg(button->text());
+    runlog::event(name + QStringLiteral("started"));
+    try {
+        body();
+    } catch (...) {
+        runlog::event(name + QStringLiteral("failed"));
+        throw;
+    }
+    runlog::event(name + QStringLiteral("ended"));
 }
 
 void TForm1::showBox(QMessageBox::Icon icon, const QString& text) {
@@ -68,8 +91,10 @@ void TForm1::FormCreate() {
         (void)platform::createFolder(values_.UpdateDir);
     if (!platform::folderExists(values_.OldTextDir))
         (void)platform::createFolder(values_.OldTextDir);
-    if (!startup_.warning.isEmpty())
-        showBox(QMessageBox::Warning, startup_.warning);
+    if (!startup_.warning.isEmpty()) {
+        runlog::event(QStringLiteral("warning: ") + startup_.warning.english());
+        showBox(QMessageBox::Warning, startup_.warning.shown());
+    }
     if (!startup_.error.isEmpty())
         throw Failure(startup_.error);
 }
@@ -90,18 +115,22 @@ void TForm1::Button1Click() {
     const QString typed = Edit1->text();
     if (!startup_.error.isEmpty()) {
         Panel1->hide();
+        runlog::event(QStringLiteral("access gate: locked, the configuration cannot be read"));
         throw Failure(startup_.error);
     }
     if (startup_.config.codeHash.empty()) {
         Panel1->hide();
-        throw Failure(QStringLiteral("No access code is set in \"%1\". Set one with the command "
-                                     "tvayarlar-config set-access-code")
+        runlog::event(QStringLiteral("access gate: locked, no access code is set"));
+        throw Failure(Text::translate("App", "No access code is set in \"%1\". Set one with the "
+                                             "command tvayarlar-config set-access-code")
                           .arg(startup_.path));
     }
     if (accessCodeMatches(typed, startup_.config.codeHash)) {
+        runlog::event(QStringLiteral("access gate: opened"));
         Edit1->clear();
         Panel1->show();
     } else {
+        runlog::event(QStringLiteral("access gate: refused a code"));
         Panel1->hide();
     }
 }
@@ -139,11 +168,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::Button2Click() {
-    runTemplateTool(*this, FIni, programFilePath_);
+    runTool(Button2, [this] { runTemplateTool(*this, FIni, programFilePath_); });
 }
 
 void TForm1::Button3Click() {
-    runImportTool(*this, values_, FIni, FImporting, programFilePath_);
+    runTool(Button3, [this] { runImportTool(*this, values_, FIni, FImporting, programFilePath_); });
 }
 
 void TForm1::Button5Click() {
@@ -159,14 +188,14 @@ void TForm1::Button5Click() {
                          stateFileBeside(programFilePath_),
                          programFilePath_,
                          runEvents};
-    runUpdate(run);
+    runTool(Button5, [&run] { runUpdate(run); });
 }
 
 void TForm1::Button4Click() {
     // The installation run owns the update folder until it ends.
     if (FInstalling)
         return;
-    housekeeping::archiveLegacyFiles(*this, values_);
+    runTool(Button4, [this] { housekeeping::archiveLegacyFiles(*this, values_); });
 }
 
 void TForm1::DownloadFile(const QString& url, const QString& dosya, qint64 maxBytes,

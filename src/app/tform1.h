@@ -68,7 +68,7 @@ class TForm1 : public QWidget, public ToolWindow {
     void setButtonEnabled(ToolButton button, bool enabled) override;
     bool isButtonEnabled(ToolButton button) const override;
     void processMessages() override;
-    void showMessageBox(const QString& text) override;
+    void showMessageBox(const Text& text) override;
 
     // The HTTP component, kept with its connection and cookies for the life of the window.
     HttpClient IdHTTP1;
@@ -110,6 +110,9 @@ class TForm1 : public QWidget, public ToolWindow {
     void closeWhenToolsEnd();
     QPushButton* buttonOf(ToolButton button) const;
     void showBox(QMessageBox::Icon icon, const QString& text);
+    void showFailure(const Text& text);
+    // Runs a tool's handler between its start and end in the log.
+    void runTool(const QPushButton* button, const std::function<void()>& body);
 
     StartupConfig startup_;
     RunValues& values_;

@@ -2,6 +2,8 @@
 
 #include "tform1.h"
 
+#include "log/runlog.h"
+
 #include <QCoreApplication>
 
 void TForm1::setStatusText(const QString& text) {
@@ -66,6 +68,7 @@ void TForm1::processMessages() {
     QCoreApplication::processEvents();
 }
 
-void TForm1::showMessageBox(const QString& text) {
-    showBox(QMessageBox::NoIcon, text);
+void TForm1::showMessageBox(const Text& text) {
+    runlog::event(QStringLiteral("message: ") + text.english());
+    showBox(QMessageBox::NoIcon, text.shown());
 }

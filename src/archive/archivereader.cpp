@@ -27,9 +27,10 @@ using ArchiveHandle = std::unique_ptr<archive, ArchiveReadFree>;
 
 constexpr std::size_t blockSize = std::size_t{256} * 1024;
 
-QString engineMessage(archive* a) {
+Text engineMessage(archive* a) {
     const char* text = archive_error_string(a);
-    return text != nullptr ? QString::fromUtf8(text) : QStringLiteral("Unknown archive error");
+    return text != nullptr ? Text(QString::fromUtf8(text))
+                           : Text::translate("Archive", "Unknown archive error");
 }
 
 // libarchive names an entry with a version record "name;N".
@@ -57,10 +58,10 @@ class RarArchiveReader final : public I7zInArchive {
     void extractEntries(StagedExtraction& extraction);
     void extractFile(StagedExtraction& extraction, const Rar5EntryHeader& header,
                      const QString& name, const QStringList& path, std::vector<char>& buffer);
-    [[noreturn]] void failEntry(const QString& entry, const QString& reason) const {
+    [[noreturn]] void failEntry(const QString& entry, const Text& reason) const {
         throw extractionFailure(path_, entry, reason);
     }
-    [[noreturn]] void failRead(const QString& reason) const { throw cannotRead(path_, reason); }
+    [[noreturn]] void failRead(const Text& reason) const { throw cannotRead(path_, reason); }
 
     QString path_;
     std::optional<InputFile> file_;
@@ -86,13 +87,15 @@ void RarArchiveReader::OpenArchive(InputFile file) {
         openEngine();
         headers_ = readRar5Headers(*file_);
         if (headers_.encrypted)
-            throw Failure(QStringLiteral("The archive \"%1\" is encrypted; encrypted packages are "
-                                         "not supported")
+            throw Failure(Text::translate("Archive",
+                                          "The archive \"%1\" is encrypted; encrypted packages are "
+                                          "not supported")
                               .arg(fileName));
         for (const Rar5EntryHeader& h : headers_.entries)
             if (h.encrypted)
-                throw Failure(QStringLiteral("The entry \"%1\" of \"%2\" is encrypted; encrypted "
-                                             "packages are not supported")
+                throw Failure(Text::translate("Archive",
+                                              "The entry \"%1\" of \"%2\" is encrypted; encrypted "
+                                              "packages are not supported")
                                   .arg(h.name, fileName));
         readHeader();
         if (status_ != ARCHIVE_OK && status_ != ARCHIVE_WARN && status_ != ARCHIVE_EOF)
@@ -108,7 +111,7 @@ void RarArchiveReader::openEngine() {
     file_->rewind();
     archive_.reset(archive_read_new());
     if (!archive_)
-        throw cannotRead(path_, QStringLiteral("Out of memory"));
+        throw cannotRead(path_, Text::translate("Archive", "Out of memory"));
     archive_read_support_format_rar5(archive_.get());
     if (archive_read_open_fd(archive_.get(), file_->descriptor(), blockSize) != ARCHIVE_OK)
         throw Failure(engineMessage(archive_.get()));
@@ -123,7 +126,7 @@ void RarArchiveReader::readHeader() {
 
 void RarArchiveReader::ExtractAllTo(const QString& folder) {
     if (!file_)
-        throw Failure(QStringLiteral("No archive is open"));
+        throw Failure(Text::translate("Archive", "No archive is open"));
     if (!fresh_) {
         openEngine();
         readHeader();
@@ -146,29 +149,30 @@ void RarArchiveReader::extractEntries(StagedExtraction& extraction) {
         const char* utf8 = archive_entry_pathname_utf8(entry_);
         const QString name = utf8 != nullptr ? QString::fromUtf8(utf8) : QString();
         if (index >= headers_.entries.size() || !sameEntry(headers_.entries[index], name))
-            failRead(QStringLiteral("Its entries do not match its headers"));
+            failRead(Text::translate("Archive", "Its entries do not match its headers"));
         const auto path = entryPathInside(name);
         if (!path)
-            failEntry(name, QStringLiteral("Its path leads outside the target folder"));
+            failEntry(name, Text::translate("Archive", "Its path leads outside the target folder"));
         for (const QString& step : *path)
             if (!platform::isWindowsName(step))
                 failEntry(name,
-                          QStringLiteral("\"%1\" is not a valid file name on Windows").arg(step));
+                          Text::translate("Archive", "\"%1\" is not a valid file name on Windows")
+                              .arg(step));
         const auto type = archive_entry_filetype(entry_);
         // A hard link is asked for in UTF-8: the plain form is given in the system's code page,
         // and on Windows a name that the code page cannot hold comes back as none at all.
         if (archive_entry_hardlink_utf8(entry_) != nullptr || type == AE_IFLNK)
-            failEntry(name, QStringLiteral("Links are not extracted"));
+            failEntry(name, Text::translate("Archive", "Links are not extracted"));
         if (type == AE_IFDIR)
             continue;
         if (type != AE_IFREG)
-            failEntry(name, QStringLiteral("It is not a regular file"));
+            failEntry(name, Text::translate("Archive", "It is not a regular file"));
         extractFile(extraction, headers_.entries[index], name, *path, buffer);
     }
     if (status_ != ARCHIVE_EOF)
         failRead(engineMessage(archive_.get()));
     if (index != headers_.entries.size())
-        failRead(QStringLiteral("Its entries do not match its headers"));
+        failRead(Text::translate("Archive", "Its entries do not match its headers"));
 }
 
 void RarArchiveReader::extractFile(StagedExtraction& extraction, const Rar5EntryHeader& header,
@@ -185,16 +189,16 @@ void RarArchiveReader::extractFile(StagedExtraction& extraction, const Rar5Entry
             break;
         crc = ::crc32(crc, reinterpret_cast<const Bytef*>(buffer.data()), static_cast<uInt>(n));
         if (const platform::SysError e = out.write(buffer.data(), n))
-            failEntry(name, e.text());
+            failEntry(name, Text(e.text()));
         written += n;
     }
     if (const platform::SysError e = out.close())
-        failEntry(name, e.text());
+        failEntry(name, Text(e.text()));
     if (archive_entry_size_is_set(entry_) && written != archive_entry_size(entry_))
-        failEntry(name, QStringLiteral("Its data ends early"));
+        failEntry(name, Text::translate("Archive", "Its data ends early"));
     // libarchive checks the checksum of compressed data only.
     if (header.stored && header.crc32 && crc != *header.crc32)
-        failEntry(name, QStringLiteral("Checksum error: CRC32"));
+        failEntry(name, Text::translate("Archive", "Checksum error: CRC32"));
 }
 
 void RarArchiveReader::CloseArchive() noexcept {

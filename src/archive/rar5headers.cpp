@@ -41,7 +41,7 @@ class Cursor {
             if ((byte & 0x80) == 0)
                 return value;
         }
-        throw Malformed{"A header field cannot be read"};
+        throw Malformed{QT_TRANSLATE_NOOP("Archive", "A header field cannot be read")};
     }
     quint32 uint32() {
         need(4);
@@ -63,7 +63,7 @@ class Cursor {
   private:
     void need(quint64 n) const {
         if (left() < n)
-            throw Malformed{"A header field reaches past its header"};
+            throw Malformed{QT_TRANSLATE_NOOP("Archive", "A header field reaches past its header")};
     }
 
     QByteArrayView bytes_;
@@ -96,13 +96,14 @@ Rar5EntryHeader readFileHeader(Cursor& c, quint64 extraSize) {
     c.vint(); // host system
     const quint64 nameSize = c.vint();
     if (nameSize > maxRar5NameBytes)
-        throw Malformed{"An entry name is longer than 4096 bytes"};
+        throw Malformed{QT_TRANSLATE_NOOP("Archive", "An entry name is longer than 4096 bytes")};
     const QByteArrayView name = c.take(nameSize);
     if (name.contains('\0'))
-        throw Malformed{"An entry name holds a NUL byte"};
+        throw Malformed{QT_TRANSLATE_NOOP("Archive", "An entry name holds a NUL byte")};
     entry.name = QString::fromUtf8(name);
     if (extraSize != c.left())
-        throw Malformed{"A header's extra area does not match its size"};
+        throw Malformed{
+            QT_TRANSLATE_NOOP("Archive", "A header's extra area does not match its size")};
     entry.encrypted = hasEncryptionRecord(c.take(extraSize));
     return entry;
 }
@@ -115,7 +116,7 @@ class HeaderWalk {
         std::array<char, signature.size()> start{};
         if (file_.readAt(0, start.data(), start.size()) != qint64(start.size()) ||
             std::string_view(start.data(), start.size()) != signature)
-            throw Malformed{"It is not a RAR5 archive"};
+            throw Malformed{QT_TRANSLATE_NOOP("Archive", "It is not a RAR5 archive")};
         for (qint64 pos = signature.size(); !done_;)
             pos = readBlock(pos);
         return std::move(result_);
@@ -127,15 +128,18 @@ class HeaderWalk {
         std::array<char, crcBytes + maxVintBytes> prefix{};
         const qint64 got = file_.readAt(pos, prefix.data(), prefix.size());
         if (got <= crcBytes)
-            throw Malformed{"It ends before its end-of-archive block"};
+            throw Malformed{
+                QT_TRANSLATE_NOOP("Archive", "It ends before its end-of-archive block")};
         Cursor sizeField(QByteArrayView(prefix.data(), got), crcBytes);
         const quint64 headerSize = sizeField.vint();
         if (headerSize == 0 || headerSize > maxHeaderSize)
-            throw Malformed{"A header has a size that is not allowed"};
+            throw Malformed{
+                QT_TRANSLATE_NOOP("Archive", "A header has a size that is not allowed")};
         const qsizetype sizeBytes = sizeField.pos() - crcBytes;
         QByteArray sized(sizeBytes + qsizetype(headerSize), Qt::Uninitialized);
         if (file_.readAt(pos + crcBytes, sized.data(), sized.size()) != sized.size())
-            throw Malformed{"It ends before its end-of-archive block"};
+            throw Malformed{
+                QT_TRANSLATE_NOOP("Archive", "It ends before its end-of-archive block")};
         checkCrc(prefix, sized);
 
         Cursor c(QByteArrayView(sized).sliced(sizeBytes), 0);
@@ -144,7 +148,8 @@ class HeaderWalk {
         const quint64 extraSize = (flags & hasExtraArea) ? c.vint() : 0;
         const quint64 dataSize = (flags & hasDataArea) ? c.vint() : 0;
         if (extraSize > c.left())
-            throw Malformed{"A header's extra area does not match its size"};
+            throw Malformed{
+                QT_TRANSLATE_NOOP("Archive", "A header's extra area does not match its size")};
         if (type == encryptionHeader)
             result_.encrypted = true;
         done_ = type == encryptionHeader || type == endHeader;
@@ -153,7 +158,8 @@ class HeaderWalk {
 
         const qint64 headerEnd = pos + crcBytes + sized.size();
         if (dataSize > quint64(std::numeric_limits<qint64>::max() - headerEnd))
-            throw Malformed{"An entry's data reaches past the end of the file"};
+            throw Malformed{
+                QT_TRANSLATE_NOOP("Archive", "An entry's data reaches past the end of the file")};
         return headerEnd + qint64(dataSize);
     }
 
@@ -166,12 +172,12 @@ class HeaderWalk {
         for (int i = 0; i < crcBytes; ++i)
             stored |= quint32(static_cast<unsigned char>(prefix[i])) << (8 * i);
         if (crc != stored)
-            throw Malformed{"Header CRC error"};
+            throw Malformed{QT_TRANSLATE_NOOP("Archive", "Header CRC error")};
     }
 
     void addEntry(Rar5EntryHeader entry) {
         if (result_.entries.size() == maxRar5Entries)
-            throw Malformed{"It holds more than 100000 entries"};
+            throw Malformed{QT_TRANSLATE_NOOP("Archive", "It holds more than 100000 entries")};
         result_.entries.push_back(std::move(entry));
     }
 
@@ -186,6 +192,6 @@ Rar5Headers readRar5Headers(InputFile& file) {
     try {
         return HeaderWalk(file).run();
     } catch (const Malformed& m) {
-        throw cannotRead(file.path(), m.reason);
+        throw cannotRead(file.path(), Text::translate("Archive", m.reason));
     }
 }

@@ -14,9 +14,9 @@ const QString stagingPrefix = QStringLiteral(".tvayarlar-extract-");
 
 } // namespace
 
-Failure extractionFailure(const QString& archivePath, const QString& entry, const QString& reason) {
-    return Failure(
-        QStringLiteral("Cannot extract \"%1\" from \"%2\". %3").arg(entry, archivePath, reason));
+Failure extractionFailure(const QString& archivePath, const QString& entry, const Text& reason) {
+    return Failure(Text::translate("Archive", R"(Cannot extract "%1" from "%2". %3)")
+                       .arg(entry, archivePath, reason));
 }
 
 bool isStagingFolderName(QStringView name) {
@@ -50,7 +50,7 @@ platform::WriteFile StagedExtraction::stage(const QString& entryName, const QStr
     const QString stagedName = QString::number(files_.size());
     platform::WriteFile out;
     if (const platform::SysError e = staging_.createFile(stagedName, mode, out))
-        fail(entryName, e.text());
+        fail(entryName, Text(e.text()));
     files_.push_back({entryName, path, stagedName});
     return out;
 }
@@ -66,12 +66,12 @@ void StagedExtraction::placeAll() {
         for (qsizetype i = 0; i + 1 < f.path.size(); ++i) {
             platform::HeldFolder next;
             if (const platform::SysError e = folder->openSubFolder(f.path[i], true, next))
-                fail(f.entryName, e.text());
+                fail(f.entryName, Text(e.text()));
             sub = std::move(next);
             folder = &sub;
         }
         if (const platform::SysError e = staging_.moveTo(f.stagedName, *folder, f.path.last()))
-            fail(f.entryName, e.text());
+            fail(f.entryName, Text(e.text()));
         if (installed && f.path.size() > 1)
             (void)folder->flush();
     }
@@ -101,15 +101,15 @@ bool StagedExtraction::installsFiles() const {
 void StagedExtraction::flushStaged() const {
     for (const Staged& f : files_)
         if (const platform::SysError e = staging_.flushFile(f.stagedName))
-            fail(f.entryName, e.text());
+            fail(f.entryName, Text(e.text()));
 }
 
-void StagedExtraction::fail(const QString& entry, const QString& reason) const {
+void StagedExtraction::fail(const QString& entry, const Text& reason) const {
     throw extractionFailure(archivePath_, entry, reason);
 }
 
 void StagedExtraction::failTarget(platform::SysError error) const {
-    throw Failure(QStringLiteral("Cannot extract \"%1\" into \"%2\". %3")
+    throw Failure(Text::translate("Archive", R"(Cannot extract "%1" into "%2". %3)")
                       .arg(archivePath_, targetPath_, error.text()));
 }
 
@@ -131,11 +131,12 @@ void StagedExtraction::checkNamesInArchive(const Staged& f, NamesSeen& files,
         const NamesSeen& others = last ? folders : files;
         if (const auto other = others.find(key); other != others.end())
             fail(f.entryName,
-                 QStringLiteral("Another entry of the archive is named \"%1\"").arg(other->second));
+                 Text::translate("Archive", "Another entry of the archive is named \"%1\"")
+                     .arg(other->second));
         const auto [seen, added] = (last ? files : folders).emplace(key, soFar);
         if (!added && seen->second != soFar)
-            fail(f.entryName, QStringLiteral("Another entry of the archive, \"%1\", differs from "
-                                             "it only in letter case")
+            fail(f.entryName, Text::translate("Archive", "Another entry of the archive, \"%1\", "
+                                                         "differs from it only in letter case")
                                   .arg(seen->second));
     }
 }
@@ -151,7 +152,7 @@ void StagedExtraction::checkOnDisk(const Staged& f) const {
     for (qsizetype i = 0; i < f.path.size(); ++i) {
         platform::HeldFolder::Kind kind{};
         if (const platform::SysError e = folder->kindOf(f.path[i], kind))
-            fail(f.entryName, e.text());
+            fail(f.entryName, Text(e.text()));
         if (!onDisk)
             continue;
         const QString soFar = f.path.mid(0, i + 1).join(QLatin1Char('/'));
@@ -161,21 +162,22 @@ void StagedExtraction::checkOnDisk(const Staged& f) const {
             onDisk = false;
             break;
         case platform::HeldFolder::Kind::Link:
-            fail(f.entryName, QStringLiteral("\"%1\" is a link in the target folder; "
-                                             "nothing is written through links")
+            fail(f.entryName, Text::translate("Archive", "\"%1\" is a link in the target folder; "
+                                                         "nothing is written through links")
                                   .arg(soFar));
         case platform::HeldFolder::Kind::Folder:
             if (last)
-                fail(f.entryName, QStringLiteral("\"%1\" is a folder").arg(soFar));
+                fail(f.entryName, Text::translate("Archive", "\"%1\" is a folder").arg(soFar));
             sub = openExisting(*folder, f, i);
             folder = &sub;
             break;
         case platform::HeldFolder::Kind::File:
             if (!last)
-                fail(f.entryName, QStringLiteral("\"%1\" is not a folder").arg(soFar));
+                fail(f.entryName, Text::translate("Archive", "\"%1\" is not a folder").arg(soFar));
             break;
         case platform::HeldFolder::Kind::Other:
-            fail(f.entryName, QStringLiteral("\"%1\" is not a regular file").arg(soFar));
+            fail(f.entryName,
+                 Text::translate("Archive", "\"%1\" is not a regular file").arg(soFar));
         }
     }
 }
@@ -184,6 +186,6 @@ platform::HeldFolder StagedExtraction::openExisting(const platform::HeldFolder& 
                                                     qsizetype step) const {
     platform::HeldFolder next;
     if (const platform::SysError e = in.openSubFolder(f.path[step], false, next))
-        fail(f.entryName, e.text());
+        fail(f.entryName, Text(e.text()));
     return next;
 }

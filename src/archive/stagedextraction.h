@@ -16,7 +16,7 @@
 #include <vector>
 
 // "Cannot extract "<entry>" from "<archive>". <reason>"
-Failure extractionFailure(const QString& archivePath, const QString& entry, const QString& reason);
+Failure extractionFailure(const QString& archivePath, const QString& entry, const Text& reason);
 
 // Whether name is one that an extraction gives its staging folder, or a file in it. A process
 // killed during an extraction leaves them behind.
@@ -54,7 +54,7 @@ class StagedExtraction {
 
     bool installsFiles() const;
     void flushStaged() const;
-    [[noreturn]] void fail(const QString& entry, const QString& reason) const;
+    [[noreturn]] void fail(const QString& entry, const Text& reason) const;
     [[noreturn]] void failTarget(platform::SysError error) const;
     void checkPlaces() const;
     // Names as Windows compares them, each with the spelling first seen.

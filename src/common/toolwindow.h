@@ -2,6 +2,8 @@
 // What the tools may do to the main window. The real window implements it, and so does the
 // recording fake of the tests; the tools know nothing else of the window.
 
+#include "text.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -29,5 +31,5 @@ class ToolWindow {
     virtual void processMessages() = 0;
 
     // The plain modal box: the text, one OK button, the application title, no icon.
-    virtual void showMessageBox(const QString& text) = 0;
+    virtual void showMessageBox(const Text& text) = 0;
 };

@@ -33,7 +33,7 @@ struct Field {
 };
 
 [[noreturn]] void notAllowed(const Field& f) {
-    throw Failure(QStringLiteral("%1.%2 has a value that is not allowed")
+    throw Failure(Text::translate("Config", "%1.%2 has a value that is not allowed")
                       .arg(QLatin1String(f.table), QLatin1String(f.key)));
 }
 
@@ -93,6 +93,11 @@ const std::vector<Field>& schema() {
                       checkProxy(v);
                       c.proxy = v;
                   }),
+        textField("ui", "language",
+                  [](AppConfig& c, const QString& v) {
+                      checkLanguage(v);
+                      c.language = v;
+                  }),
     };
     return fields;
 }
@@ -109,8 +114,8 @@ bool knownTable(const std::string& table) {
     return std::any_of(s.begin(), s.end(), [&](const Field& f) { return table == f.table; });
 }
 
-Failure configFailure(const QString& path, int line, const QString& what) {
-    return Failure(QStringLiteral("%1, line %2: %3").arg(path).arg(line).arg(what));
+Failure configFailure(const QString& path, int line, const Text& what) {
+    return Failure(Text::translate("Config", "%1, line %2: %3").arg(path).arg(line).arg(what));
 }
 
 QString fromUtf8(const std::string& s) {
@@ -125,7 +130,8 @@ ConfigText readConfigText(const QString& path) {
     if (!f.open(QIODevice::ReadOnly))
         throw cannotOpenFile(path, f.errorString());
     const auto tooLarge = [&] {
-        return Failure(QStringLiteral("\"%1\" is too large for a configuration file").arg(path));
+        return Failure(
+            Text::translate("Config", "\"%1\" is too large for a configuration file").arg(path));
     };
     if (f.size() > maxConfigBytes)
         throw tooLarge();
@@ -137,26 +143,27 @@ ConfigText readConfigText(const QString& path) {
     try {
         return parseConfigText(bytes);
     } catch (const ConfigTextError& e) {
-        throw configFailure(path, e.line, fromUtf8(e.what));
+        throw configFailure(path, e.line, configTextReason(e));
     }
 }
 
 AppConfig configFrom(const QString& path, const ConfigText& text) {
     for (const ConfigTable& t : text.tables)
         if (!knownTable(t.name))
-            throw configFailure(path, t.line,
-                                QStringLiteral("unknown section [%1]").arg(fromUtf8(t.name)));
+            throw configFailure(
+                path, t.line,
+                Text::translate("Config", "unknown section [%1]").arg(fromUtf8(t.name)));
     AppConfig c;
     for (const ConfigEntry& e : text.entries) {
         const Field* f = findField(e.table, e.key);
         if (f == nullptr)
             throw configFailure(path, e.line,
-                                QStringLiteral("unknown key \"%1\" in [%2]")
+                                Text::translate("Config", "unknown key \"%1\" in [%2]")
                                     .arg(fromUtf8(e.key), fromUtf8(e.table)));
         try {
             f->apply(c, e.value);
         } catch (const Failure& failure) {
-            throw configFailure(path, e.line, failure.message());
+            throw configFailure(path, e.line, failure.text());
         }
     }
     return c;
@@ -202,8 +209,8 @@ void saveConfigValue(const QString& path, const std::string& table, const std::s
                      const ConfigValue& value) {
     const Field* field = findField(table, key);
     if (field == nullptr)
-        throw Failure(
-            QStringLiteral("There is no setting %1.%2").arg(fromUtf8(table), fromUtf8(key)));
+        throw Failure(Text::translate("Config", "There is no setting %1.%2")
+                          .arg(fromUtf8(table), fromUtf8(key)));
     AppConfig checked;
     field->apply(checked, value);
     ConfigText text = readConfigText(path);
@@ -214,12 +221,13 @@ void saveConfigValue(const QString& path, const std::string& table, const std::s
     writeConfigFile(path, configFileText(entries));
 }
 
-QString configPermissionWarning(const QString& path) {
+Text configPermissionWarning(const QString& path) {
     if (!platform::othersMayWrite(path))
         return {};
-    return QStringLiteral("Users other than its owner can change the configuration file \"%1\", "
-                          "and whoever changes it chooses the update server and its key. Make "
-                          "it writable by its owner only (chmod 600).")
+    return Text::translate("Config",
+                           "Users other than its owner can change the configuration file \"%1\", "
+                           "and whoever changes it chooses the update server and its key. Make "
+                           "it writable by its owner only (chmod 600).")
         .arg(path);
 }
 
@@ -230,8 +238,9 @@ void checkServerUrl(const QString& url) {
     if (!u.isValid() || !knownScheme || u.host().isEmpty() || !url.endsWith(QLatin1Char('/')) ||
         u.hasQuery() || u.hasFragment() || !u.userInfo().isEmpty())
         throw Failure(
-            QStringLiteral("The server URL must be an absolute http or https URL ending in "
-                           "\"/\", such as https://updates.example/ (got \"%1\")")
+            Text::translate("Config",
+                            "The server URL must be an absolute http or https URL ending in "
+                            "\"/\", such as https://updates.example/ (got \"%1\")")
                 .arg(url));
 }
 
@@ -255,15 +264,23 @@ void checkCodeHash(const std::string& hash) {
         crypto_pwhash_str_needs_rehash(hash.c_str(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
     if (!wellFormed)
-        throw Failure(QStringLiteral("access.code_hash is not an Argon2id hash; set the access "
-                                     "code with the command tvayarlar-config set-access-code"));
+        throw Failure(Text::translate("Config",
+                                      "access.code_hash is not an Argon2id hash; set the access "
+                                      "code with the command tvayarlar-config set-access-code"));
 }
 
 void checkCaFile(const QString& path) {
     if (!path.isEmpty() && (!QDir::isAbsolutePath(path) || path.contains(QChar(0))))
-        throw Failure(QStringLiteral("http.ca_file must be an absolute path, or empty for the "
-                                     "system's certificate store (got \"%1\")")
+        throw Failure(Text::translate("Config",
+                                      "http.ca_file must be an absolute path, or empty for the "
+                                      "system's certificate store (got \"%1\")")
                           .arg(path));
+}
+
+void checkLanguage(const QString& language) {
+    if (language != QLatin1String("tr") && language != QLatin1String("en"))
+        throw Failure(Text::translate("Config", R"(ui.language must be "tr" or "en" (got "%1"))")
+                          .arg(language));
 }
 
 void checkProxy(const QString& value) {
@@ -272,10 +289,10 @@ void checkProxy(const QString& value) {
 
 std::string hashAccessCode(const std::string& code) {
     if (code.empty())
-        throw Failure(QStringLiteral("The access code must not be empty"));
+        throw Failure(Text::translate("Config", "The access code must not be empty"));
     std::array<char, crypto_pwhash_STRBYTES> hash{};
     if (crypto_pwhash_str(hash.data(), code.data(), code.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-        throw Failure(QStringLiteral("Not enough memory to hash the access code"));
+        throw Failure(Text::translate("Config", "Not enough memory to hash the access code"));
     return hash.data();
 }

@@ -2,6 +2,7 @@
 // The program's own settings, kept in "tvayarlar.toml" beside the program file.
 
 #include "appconfigtext.h"
+#include "common/text.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -17,7 +18,8 @@ struct AppConfig {
     // A transfer that receives fewer than lowSpeedBytes in any lowSpeedTimeS seconds fails.
     qint64 lowSpeedBytes = 1024;
     int lowSpeedTimeS = 60;
-    QString caFile; // certificates for https; empty: the system's certificate store
+    QString caFile;   // certificates for https; empty: the system's certificate store
+    QString language; // "tr" or "en"; empty: the system's user-interface language
     // "none", "http://host:port" or "http://user:password@host:port"; empty: the system's
     QString proxy;
 
@@ -41,12 +43,13 @@ void saveConfigValue(const QString& path, const std::string& table, const std::s
 // The warning to show at start-up when users other than the owner may change the file (who
 // writes it chooses the update server and the key); empty when they may not, or when there is
 // no file.
-QString configPermissionWarning(const QString& path);
+Text configPermissionWarning(const QString& path);
 
 // Input checks shared by the configuration command and the loader; each throws Failure.
 void checkServerUrl(const QString& url);
 void checkPublicKey(const QString& key);
 void checkCodeHash(const std::string& hash);
 void checkCaFile(const QString& path);
+void checkLanguage(const QString& language);
 void checkProxy(const QString& value);
 std::string hashAccessCode(const std::string& code);

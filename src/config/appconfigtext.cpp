@@ -49,8 +49,8 @@ class LineReader {
   public:
     LineReader(std::string_view text, int line) : text_(text), line_(line) {}
 
-    [[noreturn]] void fail(std::string what) const {
-        throw ConfigTextError{line_, std::move(what)};
+    [[noreturn]] void fail(const char* what, std::vector<std::string> names = {}) const {
+        throw ConfigTextError{line_, what, std::move(names)};
     }
 
     void skipBlanks() {
@@ -75,10 +75,10 @@ class LineReader {
         if (peek() == '#') {
             for (++pos_; !atEnd(); ++pos_)
                 if (isControl(static_cast<unsigned char>(text_[pos_])))
-                    fail("a comment holds a control character");
+                    fail(QT_TRANSLATE_NOOP("ConfigText", "a comment holds a control character"));
         }
         if (!atEnd())
-            fail("unexpected text after the value");
+            fail(QT_TRANSLATE_NOOP("ConfigText", "unexpected text after the value"));
     }
 
     std::string bareKey() {
@@ -86,21 +86,22 @@ class LineReader {
         while (!atEnd() && isBareKeyChar(peek()))
             ++pos_;
         if (pos_ == start)
-            fail(peek() == '"' || peek() == '\'' ? "quoted keys are not supported here"
-                                                 : "a key name is expected");
+            fail(peek() == '"' || peek() == '\''
+                     ? QT_TRANSLATE_NOOP("ConfigText", "quoted keys are not supported here")
+                     : QT_TRANSLATE_NOOP("ConfigText", "a key name is expected"));
         return std::string(text_.substr(start, pos_ - start));
     }
 
     std::variant<std::string, qint64> value() {
         if (startsWith(R"(""")") || startsWith("'''"))
-            fail("multi-line strings are not supported here");
+            fail(QT_TRANSLATE_NOOP("ConfigText", "multi-line strings are not supported here"));
         if (peek() == '"')
             return basicString();
         if (peek() == '\'')
             return literalString();
         if (isDigit(peek()) || peek() == '+' || peek() == '-')
             return integer();
-        fail("a string or an integer is expected");
+        fail(QT_TRANSLATE_NOOP("ConfigText", "a string or an integer is expected"));
     }
 
   private:
@@ -109,12 +110,12 @@ class LineReader {
         std::string out;
         for (;;) {
             if (atEnd())
-                fail("a string is not closed on its line");
+                fail(QT_TRANSLATE_NOOP("ConfigText", "a string is not closed on its line"));
             const char c = text_[pos_++];
             if (c == '"')
                 return out;
             if (isControl(static_cast<unsigned char>(c)))
-                fail("a string holds a control character");
+                fail(QT_TRANSLATE_NOOP("ConfigText", "a string holds a control character"));
             if (c == '\\')
                 escape(out);
             else
@@ -124,7 +125,7 @@ class LineReader {
 
     void escape(std::string& out) {
         if (atEnd())
-            fail("a string is not closed on its line");
+            fail(QT_TRANSLATE_NOOP("ConfigText", "a string is not closed on its line"));
         switch (text_[pos_++]) {
         case 'b':
             out += '\b';
@@ -154,7 +155,7 @@ class LineReader {
             appendUtf8(out, hexDigits(8));
             return;
         default:
-            fail("a string holds an unknown escape sequence");
+            fail(QT_TRANSLATE_NOOP("ConfigText", "a string holds an unknown escape sequence"));
         }
     }
 
@@ -167,11 +168,11 @@ class LineReader {
                               : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                        : -1;
             if (digit < 0)
-                fail("a \\u escape needs hexadecimal digits");
+                fail(QT_TRANSLATE_NOOP("ConfigText", "a \\u escape needs hexadecimal digits"));
             cp = cp * 16 + char32_t(digit);
         }
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            fail("a \\u escape names no Unicode character");
+            fail(QT_TRANSLATE_NOOP("ConfigText", "a \\u escape names no Unicode character"));
         return cp;
     }
 
@@ -179,9 +180,9 @@ class LineReader {
         const std::size_t start = ++pos_;
         for (; !atEnd() && peek() != '\''; ++pos_)
             if (isControl(static_cast<unsigned char>(peek())))
-                fail("a string holds a control character");
+                fail(QT_TRANSLATE_NOOP("ConfigText", "a string holds a control character"));
         if (atEnd())
-            fail("a string is not closed on its line");
+            fail(QT_TRANSLATE_NOOP("ConfigText", "a string is not closed on its line"));
         return std::string(text_.substr(start, pos_++ - start));
     }
 
@@ -190,9 +191,10 @@ class LineReader {
         if (peek() == '+' || peek() == '-')
             ++pos_;
         if (!isDigit(peek()))
-            fail("an integer is expected");
+            fail(QT_TRANSLATE_NOOP("ConfigText", "an integer is expected"));
         if (peek() == '0' && pos_ + 1 < text_.size() && isBareKeyChar(text_[pos_ + 1]))
-            fail("only decimal integers without leading zeros are supported here");
+            fail(QT_TRANSLATE_NOOP(
+                "ConfigText", "only decimal integers without leading zeros are supported here"));
         const quint64 limit = quint64(std::numeric_limits<qint64>::max()) + (negative ? 1 : 0);
         quint64 magnitude = 0;
         for (bool digitBefore = false; !atEnd(); ++pos_) {
@@ -206,11 +208,11 @@ class LineReader {
             digitBefore = true;
             const auto digit = quint64(c - '0');
             if (magnitude > (limit - digit) / 10)
-                fail("an integer is out of range");
+                fail(QT_TRANSLATE_NOOP("ConfigText", "an integer is out of range"));
             magnitude = magnitude * 10 + digit;
         }
         if (!atEnd() && (isBareKeyChar(peek()) || peek() == '.' || peek() == ':'))
-            fail("only decimal integers are supported here");
+            fail(QT_TRANSLATE_NOOP("ConfigText", "only decimal integers are supported here"));
         return negative ? qint64(0 - magnitude) : qint64(magnitude);
     }
 
@@ -252,16 +254,16 @@ class Parser {
     void readTableHeader(LineReader& r) {
         r.expect('[', "");
         if (r.peek() == '[')
-            r.fail("arrays of tables are not supported here");
+            r.fail(QT_TRANSLATE_NOOP("ConfigText", "arrays of tables are not supported here"));
         r.skipBlanks();
         table_ = r.bareKey();
         r.skipBlanks();
         if (r.peek() == '.')
-            r.fail("dotted table names are not supported here");
-        r.expect(']', "a table header is not closed with \"]\"");
+            r.fail(QT_TRANSLATE_NOOP("ConfigText", "dotted table names are not supported here"));
+        r.expect(']', QT_TRANSLATE_NOOP("ConfigText", "a table header is not closed with \"]\""));
         r.expectLineEnd();
         if (!tables_.insert(table_).second)
-            r.fail("the table [" + table_ + "] is defined twice");
+            r.fail(QT_TRANSLATE_NOOP("ConfigText", "the table [%1] is defined twice"), {table_});
         result_.tables.push_back({table_, r.line()});
     }
 
@@ -270,15 +272,17 @@ class Parser {
         entry.key = r.bareKey();
         r.skipBlanks();
         if (r.peek() == '.')
-            r.fail("dotted keys are not supported here");
-        r.expect('=', "\"=\" is expected after a key");
+            r.fail(QT_TRANSLATE_NOOP("ConfigText", "dotted keys are not supported here"));
+        r.expect('=', QT_TRANSLATE_NOOP("ConfigText", "\"=\" is expected after a key"));
         r.skipBlanks();
         entry.value = r.value();
         r.expectLineEnd();
         if (table_.empty())
-            r.fail("the key \"" + entry.key + "\" stands outside any table");
+            r.fail(QT_TRANSLATE_NOOP("ConfigText", "the key \"%1\" stands outside any table"),
+                   {entry.key});
         if (!keys_.insert(table_ + "." + entry.key).second)
-            r.fail("the key \"" + entry.key + "\" is defined twice in [" + table_ + "]");
+            r.fail(QT_TRANSLATE_NOOP("ConfigText", "the key \"%1\" is defined twice in [%2]"),
+                   {entry.key, table_});
         entry.table = table_;
         entry.line = r.line();
         result_.entries.push_back(std::move(entry));
@@ -292,6 +296,19 @@ class Parser {
 
 } // namespace
 
+Text configTextReason(const ConfigTextError& e) {
+    Text text = Text::translate("ConfigText", e.what);
+    const auto name = [&](std::size_t i) { return QString::fromStdString(e.names[i]); };
+    switch (e.names.size()) {
+    case 0:
+        return text;
+    case 1:
+        return text.arg(name(0));
+    default:
+        return text.arg(name(0), name(1));
+    }
+}
+
 ConfigText parseConfigText(QByteArrayView text) {
     const std::string_view view(text.data(), std::size_t(text.size()));
     int line = 1;
@@ -301,10 +318,14 @@ ConfigText parseConfigText(QByteArrayView text) {
         QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         (void)utf8.decode(QByteArrayView(content.data(), qsizetype(content.size())));
         if (utf8.hasError())
-            throw ConfigTextError{line, "the line is not UTF-8 text"};
+            throw ConfigTextError{
+                line, QT_TRANSLATE_NOOP("ConfigText", "the line is not UTF-8 text"), {}};
         const std::size_t cr = content.find('\r');
         if (cr != std::string_view::npos && (cr + 1 != content.size() || end == view.size()))
-            throw ConfigTextError{line, "a carriage return stands without a line feed"};
+            throw ConfigTextError{
+                line,
+                QT_TRANSLATE_NOOP("ConfigText", "a carriage return stands without a line feed"),
+                {}};
         start = end + 1;
     }
     return Parser().run(view);

@@ -3,6 +3,8 @@
 // keys with strings and integers, comments, blank lines), read strictly. Any other form is an
 // error naming its line, never something guessed at.
 
+#include "common/text.h"
+
 #include <QByteArrayView>
 #include <QtGlobal>
 
@@ -33,8 +35,12 @@ struct ConfigText {
 
 struct ConfigTextError {
     int line;
-    std::string what;
+    const char* what;               // a text of the catalogue, "%1" and "%2" standing for names
+    std::vector<std::string> names; // of a key or table, as written
 };
+
+// The reason of a ConfigTextError as the operator reads it.
+Text configTextReason(const ConfigTextError& e);
 
 // Raises ConfigTextError for text that is not UTF-8,
 // a form outside the part described above, a key outside a table, or a table or key that

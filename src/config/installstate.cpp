@@ -15,9 +15,9 @@ namespace {
 
 const std::string installed = "installed";
 
-Failure stateFailure(const QString& path, const QString& what) {
-    return Failure(
-        QStringLiteral("The update state file \"%1\" cannot be used: %2").arg(path, what));
+Failure stateFailure(const QString& path, const Text& what) {
+    return Failure(Text::translate("Config", "The update state file \"%1\" cannot be used: %2")
+                       .arg(path, what));
 }
 
 // Every entry of the file, whatever its table; nothing for a missing file.
@@ -26,15 +26,15 @@ std::vector<ConfigEntry> readState(const QString& path) {
     if (!f.exists())
         return {};
     if (!f.open(QIODevice::ReadOnly))
-        throw stateFailure(path, f.errorString());
+        throw stateFailure(path, Text(f.errorString()));
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw stateFailure(path, f.errorString());
+        throw stateFailure(path, Text(f.errorString()));
     try {
         return parseConfigText(bytes).entries;
     } catch (const ConfigTextError& e) {
         throw stateFailure(
-            path, QStringLiteral("line %1: %2").arg(e.line).arg(QString::fromStdString(e.what)));
+            path, Text::translate("Config", "line %1: %2").arg(e.line, configTextReason(e)));
     }
 }
 
@@ -73,7 +73,8 @@ std::optional<quint64> readInstalledRelease(const QString& statePath) {
     if (!release)
         throw stateFailure(
             statePath,
-            QStringLiteral("line %1: installed.release is not a release number").arg(entry->line));
+            Text::translate("Config", "line %1: installed.release is not a release number")
+                .arg(entry->line));
     return release;
 }
 
@@ -86,7 +87,8 @@ void recordInstalledRelease(const QString& statePath, quint64 release) {
     if (const platform::SysError e = platform::writeWholeFile(
             statePath, QByteArrayView(text.data(), qsizetype(text.size()))))
         throw Failure(
-            QStringLiteral("Release %1 is installed, but it could not be recorded in \"%2\": %3")
+            Text::translate("Config",
+                            "Release %1 is installed, but it could not be recorded in \"%2\": %3")
                 .arg(release)
                 .arg(statePath, e.text()));
 }

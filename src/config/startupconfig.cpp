@@ -10,7 +10,8 @@ StartupConfig readStartupConfig(const QString& programFilePath) {
     try {
         s.config = loadConfig(s.path);
     } catch (const Failure& f) {
-        s.error = QStringLiteral("The configuration file could not be read: %1").arg(f.message());
+        s.error =
+            Text::translate("Config", "The configuration file could not be read: %1").arg(f.text());
     }
     return s;
 }

@@ -3,6 +3,7 @@
 // program, or why it could not be read, and the HTTP component's bounds taken from it.
 
 #include "appconfig.h"
+#include "common/text.h"
 #include "net/httpsettings.h"
 
 #include <QString>
@@ -10,8 +11,8 @@
 struct StartupConfig {
     QString path;
     AppConfig config;
-    QString error;   // not empty: the file could not be read and the gate stays locked
-    QString warning; // not empty: shown when the window opens
+    Text error;   // not empty: the file could not be read and the gate stays locked
+    Text warning; // not empty: shown when the window opens
 };
 
 StartupConfig readStartupConfig(const QString& programFilePath);

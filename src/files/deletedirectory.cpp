@@ -66,8 +66,8 @@ class Walk {
 
     void removeFolder(const Place& place) const {
         if (const platform::SysError error = place.parent.removeFolder(place.name))
-            window_.showMessageBox(QStringLiteral("CANT DELETE EMPTY DIRECTORY:") + place.path +
-                                   QLatin1Char(' ') + withoutTrailingPunctuation(error.text()));
+            window_.showMessageBox(Text::translate("Files", "CANT DELETE EMPTY DIRECTORY:%1 %2")
+                                       .arg(place.path, withoutTrailingPunctuation(error.text())));
     }
 
     ToolWindow& window_;

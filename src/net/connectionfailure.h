@@ -16,7 +16,7 @@ class ConnectionFailure : public Failure {
 // bytes of it.
 class BrokenTransfer : public ConnectionFailure {
   public:
-    BrokenTransfer(const QString& message, qint64 received)
+    BrokenTransfer(const Text& message, qint64 received)
         : ConnectionFailure(message), received_(received) {}
     qint64 received() const { return received_; }
 

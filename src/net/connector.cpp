@@ -132,9 +132,10 @@ class TlsConnection final : public StreamConnection<beast::ssl_stream<beast::tcp
         });
         if (!ec) {
             handshaken_ = true;
+            tlsText_ = sessionText(stream_.native_handle());
             return;
         }
-        const QString text =
+        const Text text =
             handshakeFailureText(stream_.native_handle(), ec, hostAndPortText(host, port));
         // A refused certificate or a server without TLS is no passing fault of the line.
         if (ec.category() == asio::error::get_ssl_category())
@@ -160,9 +161,12 @@ class TlsConnection final : public StreamConnection<beast::ssl_stream<beast::tcp
         return ec;
     }
 
+    QString tlsText() const override { return tlsText_; }
+
   private:
     bool handshaken_ = false;
     bool answered_ = false;
+    QString tlsText_;
 };
 
 } // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 Failure streamWriteError() {
-    return Failure(QStringLiteral("Stream write error"));
+    return Failure(Text::translate("Net", "Stream write error"));
 }
 
 // The body into the temporary file beside dosya. A file that cannot be made is reported only

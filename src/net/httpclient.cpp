@@ -6,11 +6,14 @@
 #include "cookiejar.h"
 #include "httpexchange.h"
 #include "httprequest.h"
+#include "log/runlog.h"
 #include "proxyauth.h"
 #include "receivebuffer.h"
 #include "resumerules.h"
 #include "route.h"
 #include "systemproxy.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <optional>
@@ -44,17 +47,21 @@ class WatchedSink final : public BodySink {
         failed_ = true;
         sink_.append(data, size);
         failed_ = false;
+        bytes_ += size;
     }
     void restart() override {
         failed_ = true;
         sink_.restart();
         failed_ = false;
+        bytes_ = 0;
     }
     bool failed() const { return failed_; }
+    qint64 bytes() const { return bytes_; }
 
   private:
     BodySink& sink_;
     bool failed_ = false;
+    qint64 bytes_ = 0;
 };
 
 // A reply to a request for the rest of a body that does not go on with it.
@@ -62,13 +69,19 @@ struct NotAContinuation {};
 
 // The status line as the server sent it. A plain server that sends every request on to https
 // cannot serve updates at all until the configuration says so, hence the hint.
-QString statusFailureText(const HttpExchange& x, const HttpTarget& t) {
-    QString text = QString::fromLatin1(x.statusLine());
+Text statusFailureText(const HttpExchange& x, const HttpTarget& t) {
+    Text text(QString::fromLatin1(x.statusLine()));
     if (!t.secure && x.status() >= 300 && x.status() < 400 &&
         x.location().trimmed().toLower().startsWith("https://"))
-        text +=
-            QStringLiteral(" (the server redirects to https: set server_url to the https address)");
+        text = text + Text::translate("Net", " (the server redirects to https: set server_url to "
+                                             "the https address)");
     return text;
+}
+
+QString connectionText(std::optional<bool> reused) {
+    if (!reused)
+        return QStringLiteral("no connection");
+    return *reused ? QStringLiteral("reused connection") : QStringLiteral("new connection");
 }
 
 BodyIdentity identityOf(const HttpExchange& x) {
@@ -106,8 +119,15 @@ class HttpClient::Impl {
         qint64 startAt = 0;                   // where the last reply's body went on from
         bool accepted = false;                // the last reply's body is the one asked for
         bool bodyBegan = false;
+        // For the run's log: of the last request, and of the connection it went over.
+        int status = 0;
+        std::optional<bool> reused;
+        QString tls;
     };
 
+    static QString requestText(const Call& call, Clock::time_point began);
+
+    void loggedTransfer(Call& call);
     void transfer(Call& call);
     bool tryAgain(Call& call, ResumeBudget& budget, bool progressed);
     void waitBeforeResume(Call& call, std::chrono::milliseconds pause);
@@ -130,7 +150,7 @@ class HttpClient::Impl {
 
 void HttpClient::Impl::get(const QString& url, BodySink& sink, qint64 maxBytes) {
     if (busy_)
-        throw Failure(QStringLiteral("Another download is still running"));
+        throw Failure(Text::translate("Net", "Another download is still running"));
     BusyFlag busy(busy_);
     const HttpTarget target = parseHttpUrl(url);
     Call call(url, Route{target, proxyFor(settings_.proxy, url, target, settings_.connectTimeout)},
@@ -138,17 +158,46 @@ void HttpClient::Impl::get(const QString& url, BodySink& sink, qint64 maxBytes) 
     runGuarded(
         [&] {
             try {
-                transfer(call);
+                loggedTransfer(call);
             } catch (const Failure& f) {
                 if (!call.route.proxy || call.sink.failed())
                     throw;
-                throw Failure(throughProxyText(*call.route.proxy, f.message()));
+                throw Failure(throughProxyText(*call.route.proxy, f.text()));
             }
         },
         [&] {
             if (call.bodyBegan && events_.onWorkEnd)
                 events_.onWorkEnd();
         });
+}
+
+// The transfer, with its line in the run's log.
+void HttpClient::Impl::loggedTransfer(Call& call) {
+    const auto began = Clock::now();
+    try {
+        transfer(call);
+    } catch (const Failure& f) {
+        runlog::event(QStringLiteral("request failed: ") + requestText(call, began) +
+                      QStringLiteral("; ") + f.text().english());
+        throw;
+    }
+    runlog::event(QStringLiteral("request: ") + requestText(call, began));
+}
+
+// The URL without anything secret, the status, the body's bytes, the time, the connection and
+// the proxy (without its credentials).
+QString HttpClient::Impl::requestText(const Call& call, Clock::time_point began) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    QStringList parts{
+        call.status != 0 ? QStringLiteral("status %1").arg(call.status)
+                         : QStringLiteral("no reply"),
+        QStringLiteral("%1 bytes in %2 s").arg(call.sink.bytes()).arg(seconds, 0, 'f', 3),
+        connectionText(call.reused)};
+    if (!call.tls.isEmpty())
+        parts << call.tls;
+    if (call.route.proxy)
+        parts << QStringLiteral("proxy ") + proxyAddress(*call.route.proxy);
+    return runlog::urlForLog(call.url) + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
 // A body broken by the line is taken up where it broke, again and again while the tries bring
@@ -204,6 +253,8 @@ void HttpClient::Impl::fetch(Call& call) {
     bool mayRetry = true;
     for (;;) {
         const bool reused = connectIfNeeded(call.route);
+        call.reused = reused;
+        call.tls = connection_->tlsText();
         const Outcome outcome = exchange(call, reused && mayRetry);
         if (outcome == Outcome::Done)
             return;
@@ -256,6 +307,7 @@ HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& cal
     }
     if (x.sendAndReadHeader(httpRequestBytes(t, fields), mayRetry) == HttpExchange::Outcome::Stale)
         return Outcome::Stale;
+    call.status = x.status();
     for (const QByteArray& c : x.setCookies())
         cookies_.store(t.host, t.path, c);
 
@@ -270,9 +322,8 @@ HttpClient::Impl::Outcome HttpClient::Impl::readReply(HttpExchange& x, Call& cal
     const auto announced = x.contentLength();
     if (call.accepted && announced &&
         *announced > static_cast<std::uint64_t>(call.limit - call.startAt))
-        throw Failure(QStringLiteral("Reply body of %1 bytes exceeds the limit of %2 bytes")
-                          .arg(*announced + static_cast<std::uint64_t>(call.startAt))
-                          .arg(call.limit));
+        throw Failure(Text::translate("Net", "Reply body of %1 bytes exceeds the limit of %2 bytes")
+                          .arg(*announced + static_cast<std::uint64_t>(call.startAt), call.limit));
     if (x.bodyFollows()) {
         call.bodyBegan = true;
         x.readBody(call.accepted ? &call.sink : nullptr, call.accepted ? call.limit : errorBodyCap,

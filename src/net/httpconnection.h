@@ -3,6 +3,7 @@
 // the bytes (plain TCP, or TLS over it) hides behind these two waits.
 
 #include <QByteArray>
+#include <QString>
 
 #include <boost/system/error_code.hpp>
 
@@ -29,4 +30,8 @@ class HttpConnection {
 
     // False once the connection has ended, by either side.
     virtual bool isOpen() const = 0;
+
+    // The TLS version and the server's certificate as the run's log names them; empty for a
+    // connection without TLS.
+    virtual QString tlsText() const { return {}; }
 };

@@ -18,8 +18,8 @@ namespace {
 
 constexpr std::uint32_t headerLimit = 64 * 1024;
 
-QString invalidReply(const error_code& ec) {
-    return QStringLiteral("Invalid reply from the server: %1")
+Text invalidReply(const error_code& ec) {
+    return Text::translate("Net", "Invalid reply from the server: %1")
         .arg(QString::fromStdString(ec.message()));
 }
 
@@ -200,8 +200,8 @@ void HttpExchange::readBlocks() {
             if (ec == http::error::body_limit && p.store == nullptr)
                 throw Failure(QString::fromLatin1(statusLine_));
             if (ec == http::error::body_limit)
-                throw Failure(
-                    QStringLiteral("Reply body exceeds the limit of %1 bytes").arg(p.limit));
+                throw Failure(Text::translate("Net", "Reply body exceeds the limit of %1 bytes")
+                                  .arg(p.limit));
             if (ec && ec != http::error::need_buffer && ec != http::error::need_more)
                 throw Failure(invalidReply(ec));
             if (p.is_done() || (!buffer_.empty() && ec != http::error::need_more))
@@ -220,9 +220,8 @@ void HttpExchange::readBlocks() {
         report();
 }
 
-QString tooSlowText(const QString& url, const HttpSettings& settings) {
-    return QStringLiteral("The transfer of \"%1\" is too slow: fewer than %2 bytes arrived in %3 s")
-        .arg(url)
-        .arg(settings.lowSpeedBytes)
-        .arg(settings.lowSpeedTime.count());
+Text tooSlowText(const QString& url, const HttpSettings& settings) {
+    return Text::translate(
+               "Net", "The transfer of \"%1\" is too slow: fewer than %2 bytes arrived in %3 s")
+        .arg(url, settings.lowSpeedBytes, settings.lowSpeedTime.count());
 }

@@ -3,6 +3,7 @@
 // request and reads the status line and header fields, the body step reads the body with the
 // transfer events. What carries the bytes is the connection's business.
 
+#include "common/text.h"
 #include "connectionfailure.h"
 #include "httpconnection.h"
 #include "httpsettings.h"
@@ -84,4 +85,4 @@ class HttpExchange {
 };
 
 // The message of a transfer of url that kept below the settings' pace.
-QString tooSlowText(const QString& url, const HttpSettings& settings);
+Text tooSlowText(const QString& url, const HttpSettings& settings);

@@ -33,7 +33,7 @@ QByteArray encodePath(const QString& path) {
 }
 
 [[noreturn]] void invalid(const QString& url) {
-    throw Failure(QStringLiteral("Invalid URL: \"%1\"").arg(url));
+    throw Failure(Text::translate("Net", "Invalid URL: \"%1\"").arg(url));
 }
 
 struct Split {
@@ -98,7 +98,7 @@ HttpTarget parseHttpUrl(const QString& url) {
     if (schemeLength == 0) {
         if (url.contains(QStringLiteral("://")))
             throw Failure(
-                QStringLiteral("Only http and https URLs can be fetched: \"%1\"").arg(url));
+                Text::translate("Net", "Only http and https URLs can be fetched: \"%1\"").arg(url));
         invalid(url);
     }
     const Split split = splitRest(url.mid(schemeLength));

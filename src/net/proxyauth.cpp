@@ -49,17 +49,18 @@ void ProxyAuth::challenged(const ProxyServer& proxy,
     const QString status = QString::fromLatin1(statusLine);
     if (!authorization(proxy).isEmpty())
         throw Failure(
-            QStringLiteral("%1: the proxy did not accept the user name and password").arg(status));
+            Text::translate("Net", "%1: the proxy did not accept the user name and password")
+                .arg(status));
     const QStringList schemes = proxyAuthSchemes(proxyAuthenticate);
     const bool basic =
         schemes.isEmpty() || schemes.contains(QLatin1String("Basic"), Qt::CaseInsensitive);
     if (!basic)
-        throw Failure(QStringLiteral("%1: the proxy asks for %2 authentication, and only Basic "
-                                     "is supported")
+        throw Failure(Text::translate("Net", "%1: the proxy asks for %2 authentication, and "
+                                             "only Basic is supported")
                           .arg(status, schemes.join(QStringLiteral(", "))));
     if (proxy.user.isEmpty())
-        throw Failure(QStringLiteral("%1: the proxy wants a user name and password; set them "
-                                     "with tvayarlar-config set-proxy")
+        throw Failure(Text::translate("Net", "%1: the proxy wants a user name and password; set "
+                                             "them with tvayarlar-config set-proxy")
                           .arg(status));
     basicAsked_ = proxy;
     asked_ = true;

@@ -32,8 +32,8 @@ std::optional<ProxyServer> proxyFromEnvironment(const HttpTarget& target,
         return std::nullopt;
     auto proxy = looseProxyUrl(value, curlProxyPort);
     if (!proxy)
-        throw Failure(QStringLiteral("The environment variable %1 does not name an http proxy "
-                                     "(http://host:port)")
+        throw Failure(Text::translate("Net", "The environment variable %1 does not name an http "
+                                             "proxy (http://host:port)")
                           .arg(QLatin1String(name)));
     return proxy;
 }

@@ -115,8 +115,8 @@ ProxySetting proxySettingOf(const QString& value) {
     const auto parts = readProxyUrl(value, 0);
     if (!parts || !parts->schemeGiven || !parts->portGiven ||
         !(parts->path.isEmpty() || parts->path == QLatin1String("/")))
-        throw Failure(QStringLiteral("http.proxy must be \"none\", http://host:port or "
-                                     "http://user:password@host:port"));
+        throw Failure(Text::translate("Net", "http.proxy must be \"none\", http://host:port or "
+                                             "http://user:password@host:port"));
     setting.source = ProxySetting::Source::Fixed;
     setting.fixed = parts->server;
     return setting;
@@ -133,10 +133,10 @@ QString proxyAddress(const ProxyServer& proxy) {
 
 QString shownProxyValue(const QString& value) {
     if (value.isEmpty())
-        return QStringLiteral("not set (the system's settings)");
+        return QCoreApplication::translate("Net", "not set (the system's settings)");
     const ProxySetting setting = proxySettingOf(value);
     if (setting.source != ProxySetting::Source::Fixed)
-        return QStringLiteral("none (straight to the server)");
+        return QCoreApplication::translate("Net", "none (straight to the server)");
     return urlOf(setting.fixed,
                  setting.fixed.password.isEmpty() ? QString() : QStringLiteral("****"));
 }
@@ -149,8 +149,8 @@ QByteArray basicProxyAuthorization(const ProxyServer& proxy) {
     return "Basic " + (proxy.user + QLatin1Char(':') + proxy.password).toUtf8().toBase64();
 }
 
-QString throughProxyText(const ProxyServer& proxy, const QString& message) {
-    return QStringLiteral("Through the proxy %1: %2").arg(proxyAddress(proxy), message);
+Text throughProxyText(const ProxyServer& proxy, const Text& message) {
+    return Text::translate("Net", "Through the proxy %1: %2").arg(proxyAddress(proxy), message);
 }
 
 QStringList proxyListEntries(const QString& list, const QString& separators) {

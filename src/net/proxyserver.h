@@ -2,6 +2,8 @@
 // An HTTP proxy that requests go through, and where the HTTP component takes it from: the
 // program's own configuration, the system's settings, or nowhere (straight to the server).
 
+#include "common/text.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -50,7 +52,7 @@ QString proxyUrl(const ProxyServer& proxy);
 QByteArray basicProxyAuthorization(const ProxyServer& proxy);
 
 // A failure that happened through the proxy: "Through the proxy host:port: " and message.
-QString throughProxyText(const ProxyServer& proxy, const QString& message);
+Text throughProxyText(const ProxyServer& proxy, const Text& message);
 
 // The entries of a proxy or bypass list, separated by any of separators or by blanks.
 QStringList proxyListEntries(const QString& list, const QString& separators);

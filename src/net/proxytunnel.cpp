@@ -29,7 +29,7 @@ Tunnel openTunnel(HttpConnection& connection, const HttpTarget& target, const Pr
         throw Failure(QString::fromLatin1(x.statusLine()));
     // The server speaks first only once the client has begun TLS.
     if (!buffer.empty())
-        throw Failure(QStringLiteral("Invalid reply from the proxy: bytes after its answer to "
-                                     "CONNECT"));
+        throw Failure(Text::translate("Net", "Invalid reply from the proxy: bytes after its "
+                                             "answer to CONNECT"));
     return Tunnel::Open;
 }

@@ -10,70 +10,71 @@
 
 namespace {
 
-struct Text {
+struct Known {
     int winsock;
     const char* text;
 };
 
-constexpr auto texts = std::to_array<Text>({
-    {10004, "Interrupted system call."},
-    {10013, "Permission denied."},
-    {10014, "Bad address."},
-    {10022, "Invalid argument."},
-    {10024, "Too many open files."},
-    {10035, "Resource temporarily unavailable."},
-    {10036, "Operation now in progress."},
-    {10037, "Operation already in progress."},
-    {10038, "Socket operation on non-socket."},
-    {10040, "Message too long."},
-    {10043, "Protocol not supported."},
-    {10045, "Operation not supported on socket."},
-    {10047, "Address family not supported by protocol family."},
-    {10048, "Address already in use."},
-    {10049, "Cannot assign requested address."},
-    {10050, "Network is down."},
-    {10051, "Network is unreachable."},
-    {10052, "Net dropped connection or reset."},
-    {10053, "Software caused connection abort."},
-    {10054, "Connection reset by peer."},
-    {10055, "No buffer space available."},
-    {10056, "Socket is already connected."},
-    {10057, "Socket is not connected."},
-    {10058, "Cannot send or receive after socket is closed."},
-    {10060, "Connection timed out."},
-    {10061, "Connection refused."},
-    {10064, "Host is down."},
-    {10065, "No route to host."},
-    {11001, "Host not found."},
-    {11002, "Non-authoritative response: Host not found."},
-    {11003, "Non-recoverable error."},
-    {11004, "Valid name, no data record of requested type."},
+constexpr auto texts = std::to_array<Known>({
+    {10004, QT_TRANSLATE_NOOP("Net", "Interrupted system call.")},
+    {10013, QT_TRANSLATE_NOOP("Net", "Permission denied.")},
+    {10014, QT_TRANSLATE_NOOP("Net", "Bad address.")},
+    {10022, QT_TRANSLATE_NOOP("Net", "Invalid argument.")},
+    {10024, QT_TRANSLATE_NOOP("Net", "Too many open files.")},
+    {10035, QT_TRANSLATE_NOOP("Net", "Resource temporarily unavailable.")},
+    {10036, QT_TRANSLATE_NOOP("Net", "Operation now in progress.")},
+    {10037, QT_TRANSLATE_NOOP("Net", "Operation already in progress.")},
+    {10038, QT_TRANSLATE_NOOP("Net", "Socket operation on non-socket.")},
+    {10040, QT_TRANSLATE_NOOP("Net", "Message too long.")},
+    {10043, QT_TRANSLATE_NOOP("Net", "Protocol not supported.")},
+    {10045, QT_TRANSLATE_NOOP("Net", "Operation not supported on socket.")},
+    {10047, QT_TRANSLATE_NOOP("Net", "Address family not supported by protocol family.")},
+    {10048, QT_TRANSLATE_NOOP("Net", "Address already in use.")},
+    {10049, QT_TRANSLATE_NOOP("Net", "Cannot assign requested address.")},
+    {10050, QT_TRANSLATE_NOOP("Net", "Network is down.")},
+    {10051, QT_TRANSLATE_NOOP("Net", "Network is unreachable.")},
+    {10052, QT_TRANSLATE_NOOP("Net", "Net dropped connection or reset.")},
+    {10053, QT_TRANSLATE_NOOP("Net", "Software caused connection abort.")},
+    {10054, QT_TRANSLATE_NOOP("Net", "Connection reset by peer.")},
+    {10055, QT_TRANSLATE_NOOP("Net", "No buffer space available.")},
+    {10056, QT_TRANSLATE_NOOP("Net", "Socket is already connected.")},
+    {10057, QT_TRANSLATE_NOOP("Net", "Socket is not connected.")},
+    {10058, QT_TRANSLATE_NOOP("Net", "Cannot send or receive after socket is closed.")},
+    {10060, QT_TRANSLATE_NOOP("Net", "Connection timed out.")},
+    {10061, QT_TRANSLATE_NOOP("Net", "Connection refused.")},
+    {10064, QT_TRANSLATE_NOOP("Net", "Host is down.")},
+    {10065, QT_TRANSLATE_NOOP("Net", "No route to host.")},
+    {11001, QT_TRANSLATE_NOOP("Net", "Host not found.")},
+    {11002, QT_TRANSLATE_NOOP("Net", "Non-authoritative response: Host not found.")},
+    {11003, QT_TRANSLATE_NOOP("Net", "Non-recoverable error.")},
+    {11004, QT_TRANSLATE_NOOP("Net", "Valid name, no data record of requested type.")},
 });
 
-QString formatted(int number, const QString& text) {
-    return QStringLiteral("Socket Error # %1\r\n").arg(number) + text;
+Text formatted(int number, const Text& text) {
+    return Text::translate("Net", "Socket Error # %1").arg(number) + Text(QStringLiteral("\r\n")) +
+           text;
 }
 
 } // namespace
 
-QString socketErrorMessage(int winsockError) {
-    for (const Text& t : texts)
-        if (t.winsock == winsockError)
-            return formatted(winsockError, QString::fromLatin1(t.text));
-    return formatted(winsockError, QString());
+Text socketErrorMessage(int winsockError) {
+    for (const Known& k : texts)
+        if (k.winsock == winsockError)
+            return formatted(winsockError, Text::translate("Net", k.text));
+    return formatted(winsockError, Text());
 }
 
-QString socketErrorMessageForErrno(int error) {
+Text socketErrorMessageForErrno(int error) {
     if (const int w = winsockErrorForErrno(error))
         return socketErrorMessage(w);
-    return formatted(error, platform::SysError(error).text() + QLatin1Char('.'));
+    return formatted(error, Text(platform::SysError(error).text() + QLatin1Char('.')));
 }
 
-QString closedGracefullyText() {
-    return QStringLiteral("Connection Closed Gracefully.");
+Text closedGracefullyText() {
+    return Text::translate("Net", "Connection Closed Gracefully.");
 }
 
-QString socketFailureText(const boost::system::error_code& ec) {
+Text socketFailureText(const boost::system::error_code& ec) {
     namespace asio = boost::asio;
     if (ec == boost::beast::error::timeout || ec == asio::error::operation_aborted)
         return socketErrorMessage(winsock::TimedOut);
@@ -91,5 +92,5 @@ QString socketFailureText(const boost::system::error_code& ec) {
     if (ec.category() == boost::system::system_category() ||
         ec.category() == boost::system::generic_category())
         return socketErrorMessageForErrno(ec.value());
-    return QString::fromStdString(ec.message());
+    return Text(QString::fromStdString(ec.message()));
 }

@@ -2,7 +2,7 @@
 // Socket failures in the form the operator knows from Windows: "Socket Error # 10061",
 // CR LF, "Connection refused.".
 
-#include <QString>
+#include "common/text.h"
 
 #include <boost/system/error_code.hpp>
 
@@ -10,17 +10,17 @@
 int winsockErrorForErrno(int error);
 
 // "Socket Error # " number CR LF text, for a Windows socket error number.
-QString socketErrorMessage(int winsockError);
+Text socketErrorMessage(int winsockError);
 
 // The message for a failed socket call that left errno `error`; an errno without a Windows
 // counterpart keeps its own number and the system's text.
-QString socketErrorMessageForErrno(int error);
+Text socketErrorMessageForErrno(int error);
 
 // The message for a failed name lookup, connection, read or write; an ended connection, with
 // or without TLS's close_notify, is "Connection Closed Gracefully.".
-QString socketFailureText(const boost::system::error_code& error);
+Text socketFailureText(const boost::system::error_code& error);
 
-QString closedGracefullyText();
+Text closedGracefullyText();
 
 // Windows socket error numbers that the HTTP component raises itself.
 namespace winsock {

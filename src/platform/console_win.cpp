@@ -65,7 +65,7 @@ class LockedWideBuffer {
           data_(static_cast<wchar_t*>(
               ::VirtualAlloc(nullptr, bytes_, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))) {
         if (data_ == nullptr)
-            throw Failure(QStringLiteral("There is not enough memory to read a line"));
+            throw Failure(Text::translate("Platform", "There is not enough memory to read a line"));
         ::VirtualLock(data_, bytes_);
     }
     ~LockedWideBuffer() {

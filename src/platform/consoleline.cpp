@@ -41,11 +41,12 @@ bool isUtf8(std::span<const char> text) {
 } // namespace
 
 Failure tooLong(std::size_t capacity) {
-    return Failure(QStringLiteral("The line read is longer than %1 bytes").arg(capacity));
+    return Failure(
+        Text::translate("Platform", "The line read is longer than %1 bytes").arg(capacity));
 }
 
 Failure notUtf8() {
-    return Failure(QStringLiteral("The line read is not UTF-8 text"));
+    return Failure(Text::translate("Platform", "The line read is not UTF-8 text"));
 }
 
 std::size_t finished(std::span<const char> line) {

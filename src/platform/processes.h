@@ -30,6 +30,7 @@ class HeldProcess {
     static SysError open(qint64 id, HeldProcess& out);
     // The failure of open() for an id that no process has (any more).
     static bool isNoSuchProcess(SysError error);
+    [[nodiscard]] qint64 id() const { return id_; }
     // Its program file, read through the hold; empty once it has ended or cannot be read.
     [[nodiscard]] QString image() const;
     // Whether this user may end it, asked without ending it.

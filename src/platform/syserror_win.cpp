@@ -2,6 +2,8 @@
 
 #include "handle_win.h"
 
+#include <QCoreApplication>
+
 namespace platform {
 
 SysError SysError::last() {
@@ -22,7 +24,7 @@ QString SysError::text() const {
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, static_cast<DWORD>(code_), 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    QString text = n == 0 ? QStringLiteral("System error %1").arg(code_)
+    QString text = n == 0 ? QCoreApplication::translate("Platform", "System error %1").arg(code_)
                           : QString::fromWCharArray(buffer, static_cast<qsizetype>(n));
     ::LocalFree(buffer);
     // The system's texts end in ".\r\n"; strerror's, which the callers are written for, do not.

@@ -117,7 +117,7 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
         if (!platform::writeWholeFile(fileName_, encodeIniText(*text)))
             return;
     }
-    throw EIniFileException(QStringLiteral("Unable to write to %1").arg(fileName_));
+    throw EIniFileException(Text::translate("Settings", "Unable to write to %1").arg(fileName_));
 }
 
 void IniFile::UpdateFile() {}

@@ -32,7 +32,7 @@ QString decode(QByteArrayView bytes) {
 }
 
 [[noreturn]] void exceedsCapacity() {
-    throw Failure(QStringLiteral("Text exceeds memo capacity"));
+    throw Failure(Text::translate("Settings", "Text exceeds memo capacity"));
 }
 
 } // namespace

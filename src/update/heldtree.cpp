@@ -17,7 +17,8 @@ QString namePartOf(const QString& relative) {
 HeldTree::HeldTree(QString root) : root_(std::move(root)) {
     platform::HeldFolder folder;
     if (const platform::SysError e = platform::HeldFolder::open(root_, folder))
-        throw Failure(QStringLiteral("The installation folder \"%1\" cannot be opened: %2")
+        throw Failure(Text::translate("Update", "The installation folder \"%1\" cannot be "
+                                                "opened: %2")
                           .arg(root_, e.text()));
     held_.emplace(QString(), std::move(folder));
 }

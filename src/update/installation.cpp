@@ -24,7 +24,7 @@ void commit(Swap& swap, const UpdateRunContext& c, std::optional<quint64> releas
         if (release)
             recordInstalledRelease(c.statePath, *release);
     } catch (const Failure& f) {
-        swap.rollBackAndFail(f.message());
+        swap.rollBackAndFail(f.text());
     }
     swap.removeJournal();
 }
@@ -33,7 +33,7 @@ void commit(Swap& swap, const UpdateRunContext& c, std::optional<quint64> releas
 // folder, though it cannot be checked, counts.
 bool tavlinRunsFrom(const QString& folder) {
     const RunningCopies copies = findRunningCopies(tavlin, folder);
-    return !copies.processes.empty() || !copies.unreachable.isEmpty();
+    return !copies.processes.empty() || !copies.unreachable.empty();
 }
 
 } // namespace
@@ -61,9 +61,9 @@ void installRelease(UpdateRunContext& c, ServedWindow& window,
         if (!swap.terminated(tavlin))
             throw;
         if (const platform::SysError e = c.host.startProgram(tavlinPath))
-            throw Failure(f.message() + QStringLiteral(" The Tavlin program \"%1\" could not be "
-                                                       "started again: %2")
-                                            .arg(tavlinPath, e.text()));
+            throw Failure(f.text() + Text::translate("Update", " The Tavlin program \"%1\" could "
+                                                               "not be started again: %2")
+                                         .arg(tavlinPath, e.text()));
         throw;
     }
     const platform::SysError started =
@@ -73,8 +73,8 @@ void installRelease(UpdateRunContext& c, ServedWindow& window,
     c.window.setButtonEnabled(ToolButton::Button4, true);
     runServingWindow(window, [&] { swap.removeAside(); });
     if (started)
-        throw Failure(QStringLiteral("The update was installed, but the Tavlin program \"%1\" "
-                                     "could not be started: %2")
+        throw Failure(Text::translate("Update", "The update was installed, but the Tavlin program "
+                                                "\"%1\" could not be started: %2")
                           .arg(tavlinPath, started.text()));
 }
 

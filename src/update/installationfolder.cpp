@@ -8,9 +8,9 @@
 QString installationFolder() {
     QString folder;
     if (const platform::SysError error = platform::currentFolder(folder)) {
-        throw Failure(QStringLiteral("The current folder, which is the Tavlin installation "
-                                     "folder, cannot be read: %1. Start the program again from "
-                                     "the installation folder")
+        throw Failure(Text::translate("Update", "The current folder, which is the Tavlin "
+                                                "installation folder, cannot be read: %1. Start "
+                                                "the program again from the installation folder")
                           .arg(error.text()));
     }
     return folder;
@@ -20,9 +20,10 @@ void requireProgramFolder(const QString& programFilePath) {
     const QString here = installationFolder();
     const QString programFolder = platform::absoluteNativePath(QFileInfo(programFilePath).path());
     if (!platform::isSameFolder(here, programFolder))
-        throw Failure(QStringLiteral("The update was not started: the current folder \"%1\" is "
-                                     "not the folder of the program \"%2\". Start the program from "
-                                     "its folder, the Tavlin installation folder (a shortcut to it "
-                                     "needs that folder as its start folder)")
+        throw Failure(Text::translate("Update", "The update was not started: the current folder "
+                                                "\"%1\" is not the folder of the program \"%2\". "
+                                                "Start the program from its folder, the Tavlin "
+                                                "installation folder (a shortcut to it needs that "
+                                                "folder as its start folder)")
                           .arg(here, platform::absoluteNativePath(programFilePath)));
 }

@@ -1,5 +1,6 @@
 #include "killtask.h"
 
+#include "log/runlog.h"
 #include "platform/fileinfo.h"
 
 #include <QFileInfo>
@@ -34,8 +35,14 @@ Place placeOf(const QString& image, const QString& folder) {
                                                                    : Place::elsewhere;
 }
 
-QString unreachable(qint64 id, const QString& reason) {
-    return QStringLiteral("process %1: %2").arg(id).arg(reason);
+Text unreachable(qint64 id, const Text& reason) {
+    return Text::translate("Update", "process %1: %2").arg(id, reason);
+}
+
+void logTermination(const QString& image, const platform::HeldProcess& process,
+                    const QString& result) {
+    runlog::event(QStringLiteral("termination: %1, process %2: %3")
+                      .arg(image, QString::number(process.id()), result));
 }
 
 } // namespace
@@ -56,7 +63,7 @@ RunningCopies findRunningCopies(const QString& exeFileName, const QString& folde
         HeldProcess process;
         if (const platform::SysError e = HeldProcess::open(entry.id, process)) {
             if (!HeldProcess::isNoSuchProcess(e))
-                found.unreachable << unreachable(entry.id, e.text());
+                found.unreachable.push_back(unreachable(entry.id, Text(e.text())));
             continue;
         }
         // The name is read again once the process is held: had the id passed to another
@@ -69,13 +76,13 @@ RunningCopies findRunningCopies(const QString& exeFileName, const QString& folde
         if (place == Place::elsewhere)
             continue;
         if (place == Place::unknown) {
-            found.unreachable << unreachable(entry.id,
-                                             QStringLiteral("its program file cannot be read"));
+            found.unreachable.push_back(unreachable(
+                entry.id, Text::translate("Update", "its program file cannot be read")));
             continue;
         }
         if (const platform::SysError e = process.mayTerminate()) {
             if (!HeldProcess::isNoSuchProcess(e))
-                found.unreachable << unreachable(entry.id, e.text());
+                found.unreachable.push_back(unreachable(entry.id, Text(e.text())));
             continue;
         }
         found.processes.push_back(std::move(process));
@@ -87,14 +94,23 @@ platform::SysError terminateAll(std::vector<platform::HeldProcess> processes) {
     platform::SysError refused;
     std::vector<platform::HeldProcess> ending;
     for (platform::HeldProcess& process : processes) {
+        const QString image = process.image();
         if (const platform::SysError e = process.terminate()) {
-            if (!refused && !process.hasEnded())
+            const bool ended = process.hasEnded();
+            if (!refused && !ended)
                 refused = e;
+            logTermination(image, process,
+                           ended ? QStringLiteral("had ended already")
+                                 : QStringLiteral("refused (%1)").arg(e.text()));
             continue;
         }
+        logTermination(image, process, QStringLiteral("terminated"));
         ending.push_back(std::move(process));
     }
     platform::awaitEnd(ending, std::chrono::seconds(5));
+    for (const platform::HeldProcess& process : ending)
+        if (!process.hasEnded())
+            logTermination(process.image(), process, QStringLiteral("still running 5 s later"));
     return refused;
 }
 
@@ -102,7 +118,7 @@ qint32 KillTask(const QString& exeFileName) {
     RunningCopies copies = findRunningCopies(exeFileName, {});
     const bool any = !copies.processes.empty();
     const bool refused = terminateAll(std::move(copies.processes)).failed();
-    return any && !refused && copies.unreachable.isEmpty() ? 1 : 0;
+    return any && !refused && copies.unreachable.empty() ? 1 : 0;
 }
 
 } // namespace update

@@ -1,6 +1,7 @@
 #pragma once
 // Ending the running copies of a program before its file is replaced.
 
+#include "common/text.h"
 #include "platform/processes.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ struct RunningCopies {
     std::vector<platform::HeldProcess> processes;
     // Processes of the name that may be copies but cannot be held, checked or terminated by this
     // user (another user's, or one with higher rights), each as "process ID: reason".
-    QStringList unreachable;
+    std::vector<Text> unreachable;
 };
 
 // The processes whose program file matches exeFileName and lies in folder itself (anywhere

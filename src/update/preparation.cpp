@@ -89,7 +89,7 @@ class Preparation {
     void flushAll();
 
   private:
-    [[noreturn]] void fail(const QString& target, const QString& reason, bool denied = false) const;
+    [[noreturn]] void fail(const QString& target, const Text& reason, bool denied = false) const;
     [[noreturn]] void fail(const QString& target, SysError error) const;
 
     HeldTree& tree_;
@@ -108,11 +108,12 @@ void Preparation::prepare(const ReleaseFile& f) {
         fail(f.target, e);
     switch (kind) {
     case HeldFolder::Kind::Folder:
-        fail(f.target, QStringLiteral("a folder stands in its place"));
+        fail(f.target, Text::translate("Update", "a folder stands in its place"));
     case HeldFolder::Kind::Link:
-        fail(f.target, QStringLiteral("it is a link, and nothing is written through links"));
+        fail(f.target,
+             Text::translate("Update", "it is a link, and nothing is written through links"));
     case HeldFolder::Kind::Other:
-        fail(f.target, QStringLiteral("it is not a regular file"));
+        fail(f.target, Text::translate("Update", "it is not a regular file"));
     case HeldFolder::Kind::File:
         if (sameBytes(f.staged, tree_.pathOf(f.target)))
             return;
@@ -141,19 +142,21 @@ void Preparation::flushAll() {
     }
 }
 
-void Preparation::fail(const QString& target, const QString& reason, bool denied) const {
-    QString text = QStringLiteral("The update cannot be installed: \"%1\" cannot be written (%2). "
-                                  "No program, library or report template was changed.")
-                       .arg(tree_.pathOf(target), reason);
+void Preparation::fail(const QString& target, const Text& reason, bool denied) const {
+    Text text = Text::translate("Update", "The update cannot be installed: \"%1\" cannot be "
+                                          "written (%2). No program, library or report template "
+                                          "was changed.")
+                    .arg(tree_.pathOf(target), reason);
     if (denied)
-        text += QStringLiteral(" This user may not write in \"%1\": start the program as a user "
-                               "who may (on Windows, as administrator).")
-                    .arg(tree_.pathOf(folderPartOf(target)));
+        text = text + Text::translate("Update", " This user may not write in \"%1\": start the "
+                                                "program as a user who may (on Windows, as "
+                                                "administrator).")
+                          .arg(tree_.pathOf(folderPartOf(target)));
     throw Failure(text);
 }
 
 void Preparation::fail(const QString& target, SysError error) const {
-    fail(target, error.text(), error.code() == SysError::accessDenied().code());
+    fail(target, Text(error.text()), error.code() == SysError::accessDenied().code());
 }
 
 } // namespace

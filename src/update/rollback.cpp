@@ -2,6 +2,7 @@
 
 #include "common/failure.h"
 #include "files/inputfile.h"
+#include "log/runlog.h"
 #include "platform/removal.h"
 #include "swaprename.h"
 
@@ -16,29 +17,39 @@ bool isThere(const HeldFolder& folder, const QString& name) {
     return !folder.kindOf(name, kind) && kind != HeldFolder::Kind::Missing;
 }
 
+void logPutBack(const QString& target, const platform::SysError& error, const char* done) {
+    runlog::event(
+        error ? QStringLiteral("roll-back: %1 could not be put back (%2)").arg(target, error.text())
+              : QStringLiteral("roll-back: %1: %2").arg(target, QLatin1String(done)));
+}
+
 platform::SysError rollBackFile(const HeldFolder& folder, const SwapFile& f, RunEvents* events) {
     const QString name = namePartOf(f.target);
     platform::SysError error;
     if (!f.aside.isEmpty()) {
-        if (isThere(folder, f.aside))
+        if (isThere(folder, f.aside)) {
             error = renameInSwap(folder, f.aside, name, f.target, RunEvents::Rename::back, events);
+            logPutBack(f.target, error, "previous version back");
+        }
     } else if (!isThere(folder, f.temporary) && isThere(folder, name)) {
         error = folder.removeFile(name);
+        logPutBack(f.target, error, "new file removed");
     }
     if (isThere(folder, f.temporary))
         (void)folder.removeFile(f.temporary);
     return error;
 }
 
-QString cutShort(const QString& journal) {
-    return QStringLiteral("An update was cut short while it replaced the installed files (its "
-                          "journal \"%1\" remained).")
+Text cutShort(const QString& journal) {
+    return Text::translate("Update", "An update was cut short while it replaced the installed "
+                                     "files (its journal \"%1\" remained).")
         .arg(journal);
 }
 
 } // namespace
 
 std::optional<FileFailure> rollBack(HeldTree& tree, const SwapJournal& journal, RunEvents* events) {
+    runlog::event(QStringLiteral("roll-back of the swap in %1").arg(tree.root()));
     std::optional<FileFailure> first;
     for (std::size_t i = journal.files.size(); i-- > 0;) {
         const SwapFile& f = journal.files[i];
@@ -51,14 +62,17 @@ std::optional<FileFailure> rollBack(HeldTree& tree, const SwapJournal& journal, 
     }
     tree.removeEmptyFolders(journal.createdFolders);
     tree.flushAll();
+    runlog::event(first ? QStringLiteral("roll-back ended incomplete")
+                        : QStringLiteral("roll-back ended: every file is as before"));
     return first;
 }
 
-QString rollBackOutcome(const HeldTree& tree, const std::optional<FileFailure>& failure) {
+Text rollBackOutcome(const HeldTree& tree, const std::optional<FileFailure>& failure) {
     if (!failure)
-        return QStringLiteral("Every file that it had replaced has its previous version again.");
-    return QStringLiteral("Putting the previous version of \"%1\" back failed (%2); the program "
-                          "tries again when it starts next.")
+        return Text::translate("Update",
+                               "Every file that it had replaced has its previous version again.");
+    return Text::translate("Update", "Putting the previous version of \"%1\" back failed (%2); "
+                                     "the program tries again when it starts next.")
         .arg(tree.pathOf(failure->target), failure->error.text());
 }
 
@@ -69,34 +83,38 @@ Recovery rollBackInterruptedSwap(const QString& installationFolder) {
         platform::ReadFile::open(path, probe).code() == platform::SysError::notFound().code())
         return r;
     r.found = true;
+    runlog::event(QStringLiteral("journal of a swap cut short found: %1").arg(path));
     std::optional<SwapJournal> journal;
-    QString why = QStringLiteral("it is not a journal of this program");
+    Text why = Text::translate("Update", "it is not a journal of this program");
     try {
         journal = parseJournal(InputFile(path).readAll());
         HeldTree tree(installationFolder);
         if (journal) {
             const auto failure = rollBack(tree, *journal);
             r.complete = !failure;
-            r.text = cutShort(path) + QLatin1Char(' ') + rollBackOutcome(tree, failure);
+            r.text = cutShort(path) + Text(QStringLiteral(" ")) + rollBackOutcome(tree, failure);
         }
     } catch (const Failure& f) {
         journal.reset();
-        why = f.message();
+        why = f.text();
     }
     if (!journal) {
         r.text = cutShort(path) +
-                 QStringLiteral(" It cannot be read (%1), so the installed files may be a mix of "
-                                "two releases. Remove the journal, then install the update again.")
+                 Text::translate("Update", " It cannot be read (%1), so the installed files may "
+                                           "be a mix of two releases. Remove the journal, then "
+                                           "install the update again.")
                      .arg(why);
         return r;
     }
     if (r.complete) {
         if (const platform::SysError e = platform::deleteFile(path)) {
             r.complete = false;
-            r.text += QStringLiteral(" The journal cannot be removed: %1.").arg(e.text());
+            r.text = r.text +
+                     Text::translate("Update", " The journal cannot be removed: %1.").arg(e.text());
             return r;
         }
-        r.text += QStringLiteral(" Press \"Dosyaları İndir\" to install the update again.");
+        r.text = r.text + Text::translate("Update", " Press \"Dosyaları İndir\" to install the "
+                                                    "update again.");
     }
     return r;
 }

@@ -2,6 +2,7 @@
 // Putting back what a swap replaced, from the files on the disk and the swap's journal: after a
 // failure in the swap, and when the program starts and finds the journal of a swap cut short.
 
+#include "common/text.h"
 #include "heldtree.h"
 #include "platform/syserror.h"
 #include "runevents.h"
@@ -25,12 +26,12 @@ std::optional<FileFailure> rollBack(HeldTree& tree, const SwapJournal& journal,
                                     RunEvents* events = nullptr);
 
 // The operator's sentence on how a roll-back ended.
-QString rollBackOutcome(const HeldTree& tree, const std::optional<FileFailure>& failure);
+Text rollBackOutcome(const HeldTree& tree, const std::optional<FileFailure>& failure);
 
 struct Recovery {
     bool found = false;    // a journal was there
     bool complete = false; // the swap is rolled back and the journal removed
-    QString text;          // for the operator, when found
+    Text text;             // for the operator, when found
 };
 
 // Rolls back the swap whose journal lies in the installation folder, then removes the journal.

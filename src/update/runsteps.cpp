@@ -5,8 +5,12 @@
 #include "config/installstate.h"
 #include "files/inputfile.h"
 #include "installationfolder.h"
+#include "log/runlog.h"
 #include "platform/fileinfo.h"
 #include "updatehost.h"
+#include "verify/packageverification.h"
+
+#include <optional>
 
 namespace update {
 
@@ -24,6 +28,14 @@ class ClosedAtEnd {
   private:
     I7zInArchive& reader_;
 };
+
+QString keyIdOf(const QString& publicKey) {
+    try {
+        return publicKeyIdText(parsePublicKey(publicKey));
+    } catch (const Failure&) {
+        return QStringLiteral("unknown");
+    }
+}
 
 } // namespace
 
@@ -58,21 +70,39 @@ void RunSteps::download(const FetchedPackage& p) {
 // signature check, the header pass and the engine all read the one open file.
 void RunSteps::checkAndUnpack(FetchedPackage& p) {
     runServingWindow(window_, [&] {
-        InputFile package(packagePath(p), InputFile::Sharing::readersOnly);
-        if (c_.events != nullptr)
-            c_.events->packageOpened(package.path());
-        release_.verify(package, c_.publicKey);
+        std::optional<InputFile> package;
+        check(p, [&] {
+            package.emplace(packagePath(p), InputFile::Sharing::readersOnly);
+            if (c_.events != nullptr)
+                c_.events->packageOpened(package->path());
+            release_.verify(*package, c_.publicKey);
+        });
         const ClosedAtEnd closed{*c_.Arch};
-        c_.Arch->OpenArchive(std::move(package));
+        c_.Arch->OpenArchive(std::move(*package));
         c_.Arch->ExtractAllTo(stagingPath(p));
         p.files = c_.Arch->ExtractedFiles();
     });
 }
 
+// Runs checking, with the check's line in the run's log.
+void RunSteps::check(const FetchedPackage& p, const std::function<void()>& checking) {
+    const QString key = QStringLiteral("key ID %1").arg(keyIdOf(c_.publicKey));
+    try {
+        checking();
+    } catch (const Failure& f) {
+        runlog::event(QStringLiteral("package check: %1, %2: refused: %3")
+                          .arg(p.name, key, f.text().english()));
+        throw;
+    }
+    runlog::event(QStringLiteral("package check: %1, release %2, %3: accepted")
+                      .arg(p.name, QString::number(release_.release().value_or(0)), key));
+}
+
 void RunSteps::installs(const FetchedPackage& p, const char* name, const char* program) {
     const QString file = QLatin1String(name);
     if (!p.files.contains(file))
-        throw Failure(QStringLiteral("Package \"%1\" does not hold \"%2\", which it installs")
+        throw Failure(Text::translate("Update", "Package \"%1\" does not hold \"%2\", which it "
+                                                "installs")
                           .arg(packagePath(p), file));
     files_.push_back(
         {stagingPath(p) + file, file, program != nullptr ? QLatin1String(program) : QString()});

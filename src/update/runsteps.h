@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace update {
@@ -59,6 +60,7 @@ class RunSteps {
   private:
     [[nodiscard]] QString packagePath(const FetchedPackage& p) const;
     [[nodiscard]] QString stagingPath(const FetchedPackage& p) const;
+    void check(const FetchedPackage& p, const std::function<void()>& checking);
 
     ServedWindow window_;
     RunRelease release_;

@@ -1,9 +1,12 @@
 #include "swap.h"
 
 #include "common/failure.h"
+#include "log/runlog.h"
 #include "preparation.h"
 #include "rollback.h"
 #include "swaprename.h"
+
+#include <QFileInfo>
 
 namespace update {
 
@@ -13,9 +16,14 @@ using platform::HeldFolder;
 
 [[noreturn]] void cannotReplace(const HeldTree& tree, const QString& target,
                                 platform::SysError error) {
-    throw Failure(QStringLiteral("The update could not be installed: \"%1\" could not be "
-                                 "replaced (%2).")
+    throw Failure(Text::translate("Update", "The update could not be installed: \"%1\" could "
+                                            "not be replaced (%2).")
                       .arg(tree.pathOf(target), error.text()));
+}
+
+void logInstalled(const HeldTree& tree, const QString& target) {
+    runlog::event(QStringLiteral("installed: %1, %2 bytes")
+                      .arg(target, QString::number(QFileInfo(tree.pathOf(target)).size())));
 }
 
 } // namespace
@@ -35,7 +43,7 @@ void Swap::run() {
         stop_->terminate(events_);
         renameAll();
     } catch (const Failure& f) {
-        rollBackAndFail(f.message());
+        rollBackAndFail(f.text());
     }
 }
 
@@ -52,6 +60,7 @@ void Swap::renameAll() {
         if (const platform::SysError e = renameInSwap(*folder, f.temporary, name, f.target,
                                                       RunEvents::Rename::intoPlace, events_))
             cannotReplace(tree_, f.target, e);
+        logInstalled(tree_, f.target);
     }
 }
 
@@ -61,8 +70,8 @@ void Swap::removeJournal() {
     if (!e)
         e = root->removeFile(QLatin1String(journalName));
     if (e)
-        rollBackAndFail(QStringLiteral("The update could not be installed: its journal \"%1\" "
-                                       "cannot be removed (%2).")
+        rollBackAndFail(Text::translate("Update", "The update could not be installed: its "
+                                                  "journal \"%1\" cannot be removed (%2).")
                             .arg(journalPath(tree_.root()), e.text()));
     (void)root->flush();
 }
@@ -75,14 +84,14 @@ void Swap::removeAside() {
     }
 }
 
-void Swap::rollBackAndFail(const QString& what) {
+void Swap::rollBackAndFail(const Text& what) {
     const auto failure = rollBack(tree_, journal_, events_);
     if (!failure) {
         const HeldFolder* root = nullptr;
         if (!tree_.folder(QString(), false, root) && !root->removeFile(QLatin1String(journalName)))
             (void)root->flush();
     }
-    throw Failure(what + QLatin1Char(' ') + rollBackOutcome(tree_, failure));
+    throw Failure(what + Text(QStringLiteral(" ")) + rollBackOutcome(tree_, failure));
 }
 
 } // namespace update

@@ -3,6 +3,7 @@
 // written, the programs whose files change are terminated, and each file is renamed aside and
 // its new version renamed into place. A failure puts every file back.
 
+#include "common/text.h"
 #include "heldtree.h"
 #include "programstop.h"
 #include "runevents.h"
@@ -32,7 +33,7 @@ class Swap {
 
     // After a failure once the swap has run: puts every file back and raises a Failure of what
     // happened and how putting the files back ended.
-    [[noreturn]] void rollBackAndFail(const QString& what);
+    [[noreturn]] void rollBackAndFail(const Text& what);
 
     // Whether a running copy of program has been terminated for the swap.
     [[nodiscard]] bool terminated(const QString& program) const {

@@ -77,8 +77,8 @@ void writeJournal(const QString& installationFolder, const SwapJournal& journal)
     const auto readBack = parseJournal(text);
     if (!readBack || readBack->files.size() != journal.files.size() ||
         readBack->createdFolders.size() != journal.createdFolders.size())
-        throw Failure(QStringLiteral("The update's journal \"%1\" cannot hold the name of a file "
-                                     "that the update installs")
+        throw Failure(Text::translate("Update", "The update's journal \"%1\" cannot hold the name "
+                                                "of a file that the update installs")
                           .arg(path));
     platform::ReplacementFile file;
     platform::SysError e = platform::ReplacementFile::create(path, file);
@@ -89,7 +89,7 @@ void writeJournal(const QString& installationFolder, const SwapJournal& journal)
     if (!e)
         e = file.replace(true);
     if (e)
-        throw Failure(QStringLiteral("The update's journal \"%1\" cannot be written: %2")
+        throw Failure(Text::translate("Update", "The update's journal \"%1\" cannot be written: %2")
                           .arg(path, e.text()));
 }
 

@@ -23,16 +23,17 @@ const QString S = platform::sep();
 // Every package is checked against the key, so a run that cannot check one must not begin:
 // it would empty the working folder for nothing.
 void requirePublicKey(const UpdateRunContext& c) {
-    const QString howToSet = QStringLiteral("Set one with the command tvayarlar-config "
-                                            "set-public-key");
+    const Text howToSet =
+        Text::translate("Update", "Set one with the command tvayarlar-config set-public-key");
     if (c.publicKey.isEmpty())
-        throw Failure(QStringLiteral("No public key for the update packages is set in \"%1\". %2")
+        throw Failure(Text::translate("Update", "No public key for the update packages is set in "
+                                                "\"%1\". %2")
                           .arg(c.configPath, howToSet));
     try {
         parsePublicKey(c.publicKey);
     } catch (const Failure& f) {
         throw Failure(
-            QStringLiteral("%1 (in \"%2\"). %3").arg(f.message(), c.configPath, howToSet));
+            Text::translate("Update", "%1 (in \"%2\"). %3").arg(f.text(), c.configPath, howToSet));
     }
 }
 

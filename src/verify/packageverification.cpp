@@ -62,24 +62,25 @@ struct Signature {
 };
 
 // The four lines of a minisign signature file; nothing when they are not that.
-std::optional<Signature> parseSignature(const QByteArray& content, QString& problem) {
+std::optional<Signature> parseSignature(const QByteArray& content, Text& problem) {
     QByteArrayList lines = content.split('\n');
     while (!lines.isEmpty() && withoutLineEnd(lines.last()).trimmed().isEmpty())
         lines.removeLast();
     if (lines.size() != 4) {
-        problem = QStringLiteral("it does not have the four lines of a minisign signature");
+        problem =
+            Text::translate("Verify", "it does not have the four lines of a minisign signature");
         return std::nullopt;
     }
     for (QByteArray& line : lines)
         line = withoutLineEnd(line);
     if (!lines[0].startsWith(untrustedPrefix) || !lines[2].startsWith(trustedPrefix)) {
-        problem = QStringLiteral("its comment lines are missing");
+        problem = Text::translate("Verify", "its comment lines are missing");
         return std::nullopt;
     }
     const auto signatureLine = decodeBase64(lines[1].trimmed(), signatureLineSize);
     const auto globalLine = decodeBase64(lines[3].trimmed(), signatureSize);
     if (!signatureLine || !globalLine) {
-        problem = QStringLiteral("its signature lines are not valid");
+        problem = Text::translate("Verify", "its signature lines are not valid");
         return std::nullopt;
     }
     Signature s;
@@ -113,8 +114,9 @@ QByteArray blake2b512(InputFile& file) {
     return hash;
 }
 
-[[noreturn]] void failVerification(const QString& packagePath, const QString& what) {
-    throw Failure(QStringLiteral("Package \"%1\" failed verification: %2").arg(packagePath, what));
+[[noreturn]] void failVerification(const QString& packagePath, const Text& what) {
+    throw Failure(
+        Text::translate("Verify", "Package \"%1\" failed verification: %2").arg(packagePath, what));
 }
 
 // The value of the one token "key:<value>" of the comment; nothing when there is none.
@@ -122,7 +124,7 @@ template <class Fail>
 std::optional<QString> singleToken(const QString& comment, const char* key, Fail&& fail) {
     const QStringList values = tokenValues(comment, QLatin1String(key));
     if (values.size() > 1)
-        fail(QStringLiteral("its trusted comment has more than one %1: token (\"%2\")")
+        fail(Text::translate("Verify", "its trusted comment has more than one %1: token (\"%2\")")
                  .arg(QLatin1String(key), comment));
     return values.isEmpty() ? std::nullopt : std::optional<QString>(values.front());
 }
@@ -130,12 +132,13 @@ std::optional<QString> singleToken(const QString& comment, const char* key, Fail
 template <class Fail> SignedRelease signedRelease(const QString& comment, Fail&& fail) {
     const auto release = singleToken(comment, "release", fail);
     if (!release)
-        fail(
-            QStringLiteral("its signature names no release (trusted comment \"%1\")").arg(comment));
+        fail(Text::translate("Verify", "its signature names no release (trusted comment \"%1\")")
+                 .arg(comment));
     const auto number = parseReleaseNumber(*release);
     if (!number)
-        fail(QStringLiteral("its release \"%1\" is malformed (a release is a whole number from 1 "
-                            "to 999999999999999999, without sign or leading zeros)")
+        fail(Text::translate("Verify",
+                             "its release \"%1\" is malformed (a release is a whole number from 1 "
+                             "to 999999999999999999, without sign or leading zeros)")
                  .arg(*release));
     SignedRelease r{*number, std::nullopt};
     const auto expires = singleToken(comment, "expires", fail);
@@ -143,12 +146,13 @@ template <class Fail> SignedRelease signedRelease(const QString& comment, Fail&&
         return r;
     r.expires = parseExpiryTime(*expires);
     if (!r.expires)
-        fail(QStringLiteral("its expiry time \"%1\" is malformed (expected the UTC form "
-                            "YYYY-MM-DDThh:mm:ssZ)")
+        fail(Text::translate("Verify", "its expiry time \"%1\" is malformed (expected the UTC form "
+                                       "YYYY-MM-DDThh:mm:ssZ)")
                  .arg(*expires));
     if (QDateTime::currentDateTimeUtc() > *r.expires)
-        fail(QStringLiteral("its signature of release %1 expired at %2, so the update server "
-                            "offers an outdated release")
+        fail(Text::translate("Verify",
+                             "its signature of release %1 expired at %2, so the update server "
+                             "offers an outdated release")
                  .arg(r.release)
                  .arg(*expires));
     return r;
@@ -164,20 +168,27 @@ MinisignPublicKey parsePublicKey(const QString& text) {
     if (lines.size() == 2 && lines[0].startsWith(QLatin1String("untrusted comment:")))
         lines.removeFirst();
     if (lines.size() != 1)
-        throw Failure(QStringLiteral("The public key is not a minisign public key: expected one "
-                                     "base64 line, optionally after its comment line"));
+        throw Failure(Text::translate("Verify",
+                                      "The public key is not a minisign public key: expected one "
+                                      "base64 line, optionally after its comment line"));
     const auto bytes = decodeBase64(lines[0].toLatin1(), publicKeySize);
     if (!bytes || lines[0].toLatin1() != lines[0].toUtf8())
-        throw Failure(QStringLiteral("The public key is not a minisign public key: \"%1\" is not "
-                                     "the base64 text of one")
+        throw Failure(Text::translate("Verify",
+                                      "The public key is not a minisign public key: \"%1\" is not "
+                                      "the base64 text of one")
                           .arg(lines[0]));
     if (!bytes->startsWith("Ed"))
-        throw Failure(QStringLiteral("The public key is not a minisign public key: its algorithm "
-                                     "is not Ed25519"));
+        throw Failure(Text::translate("Verify",
+                                      "The public key is not a minisign public key: its algorithm "
+                                      "is not Ed25519"));
     MinisignPublicKey key;
     std::copy_n(bytes->constData() + algorithmSize, keyIdSize, key.keyId.begin());
     std::copy_n(bytes->constData() + algorithmSize + keyIdSize, key.key.size(), key.key.begin());
     return key;
+}
+
+QString publicKeyIdText(const MinisignPublicKey& key) {
+    return keyIdText(key.keyId.data());
 }
 
 SignedRelease VerifyPackage(const QString& packagePath, const QString& publicKey) {
@@ -191,43 +202,45 @@ SignedRelease VerifyPackage(InputFile& package, const QString& publicKey) {
     const QString signaturePath = packagePath + QStringLiteral(".minisig");
     const QByteArray signatureFile = InputFile(signaturePath).readAll();
 
-    const auto fail = [&](const QString& what) { failVerification(packagePath, what); };
+    const auto fail = [&](const Text& what) { failVerification(packagePath, what); };
     if (sodium_init() < 0)
-        fail(QStringLiteral("the signature library cannot be initialised"));
+        fail(Text::translate("Verify", "the signature library cannot be initialised"));
     if (publicKey.trimmed().isEmpty())
-        fail(QStringLiteral("no public key is configured"));
+        fail(Text::translate("Verify", "no public key is configured"));
     MinisignPublicKey key;
     try {
         key = parsePublicKey(publicKey);
     } catch (const Failure& f) {
-        fail(QStringLiteral("the configured key is unusable (%1)").arg(f.message()));
+        fail(Text::translate("Verify", "the configured key is unusable (%1)").arg(f.text()));
     }
 
-    QString problem;
+    Text problem;
     const auto signature = parseSignature(signatureFile, problem);
     if (!signature)
-        fail(QStringLiteral("its signature file \"%1\" is malformed (%2)")
+        fail(Text::translate("Verify", "its signature file \"%1\" is malformed (%2)")
                  .arg(signaturePath, problem));
     const bool prehashed = signature->algorithm == "ED";
     if (!prehashed && signature->algorithm != "Ed")
-        fail(QStringLiteral("its signature file \"%1\" is malformed (unknown signature algorithm)")
+        fail(Text::translate("Verify",
+                             "its signature file \"%1\" is malformed (unknown signature algorithm)")
                  .arg(signaturePath));
     if (std::memcmp(signature->keyId.constData(), key.keyId.data(), keyIdSize) != 0)
-        fail(QStringLiteral("it is signed with another key (key ID %1, the configured key is %2)")
+        fail(Text::translate("Verify",
+                             "it is signed with another key (key ID %1, the configured key is %2)")
                  .arg(keyIdText(
                           reinterpret_cast<const unsigned char*>(signature->keyId.constData())),
                       keyIdText(key.keyId.data())));
 
     const QByteArray message = prehashed ? blake2b512(package) : package.readAll();
     if (!verifyDetached(signature->signature, message, key))
-        fail(QStringLiteral("its signature does not match its content"));
+        fail(Text::translate("Verify", "its signature does not match its content"));
     if (!verifyDetached(signature->globalSignature,
                         signature->signature + signature->trustedComment, key))
-        fail(QStringLiteral("the trusted comment of its signature has been altered"));
+        fail(Text::translate("Verify", "the trusted comment of its signature has been altered"));
 
     const QString comment = QString::fromUtf8(signature->trustedComment);
     if (!tokenValues(comment, QStringLiteral("file")).contains(QFileInfo(packagePath).fileName()))
-        fail(
-            QStringLiteral("it was signed for another file (trusted comment \"%1\")").arg(comment));
+        fail(Text::translate("Verify", "it was signed for another file (trusted comment \"%1\")")
+                 .arg(comment));
     return signedRelease(comment, fail);
 }

@@ -20,6 +20,9 @@ struct MinisignPublicKey {
 // that says what is wrong with it.
 MinisignPublicKey parsePublicKey(const QString& text);
 
+// The key's ID as minisign shows it: sixteen hexadecimal digits.
+QString publicKeyIdText(const MinisignPublicKey& key);
+
 // Raises a Failure unless packagePath + ".minisig" is a signature by publicKey of exactly the
 // bytes of the package, whose trusted comment is signed too and names the package
 // ("file:" + the package's file name) and its release ("release:<N>"), and whose expiry time,

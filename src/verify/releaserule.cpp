@@ -13,18 +13,20 @@ void RunRelease::verify(InputFile& package, const QString& publicKey) {
 }
 
 void RunRelease::check(const QString& packagePath, quint64 release) {
-    const auto refuse = [&](const QString& why) {
-        throw Failure(
-            QStringLiteral("Package \"%1\" failed verification: %2").arg(packagePath, why));
+    const auto refuse = [&](const Text& why) {
+        throw Failure(Text::translate("Verify", "Package \"%1\" failed verification: %2")
+                          .arg(packagePath, why));
     };
     if (run_ && release != *run_)
-        refuse(QStringLiteral("it belongs to release %1, but this run installs release %2; "
-                              "packages of different releases are never installed together")
+        refuse(Text::translate("Verify",
+                               "it belongs to release %1, but this run installs release %2; "
+                               "packages of different releases are never installed together")
                    .arg(release)
                    .arg(*run_));
     if (installed_ && release < *installed_)
-        refuse(QStringLiteral("its release %1 is older than release %2, which this installation "
-                              "already has")
+        refuse(Text::translate("Verify",
+                               "its release %1 is older than release %2, which this installation "
+                               "already has")
                    .arg(release)
                    .arg(*installed_));
     run_ = release;

@@ -57,7 +57,8 @@ void RecordingWindow::processMessages() {
         onProcessMessages(processMessagesCalls);
 }
 
-void RecordingWindow::showMessageBox(const QString& text) {
+void RecordingWindow::showMessageBox(const Text& box) {
+    const QString& text = box.shown();
     messageBoxes << text;
     events << QStringLiteral("box ") + text;
 }

@@ -23,7 +23,7 @@ class RecordingWindow : public ToolWindow {
     void setButtonEnabled(ToolButton button, bool enabled) override;
     bool isButtonEnabled(ToolButton button) const override;
     void processMessages() override;
-    void showMessageBox(const QString& text) override;
+    void showMessageBox(const Text& text) override;
 
     // Every call in order, one line each, such as "status Tavlin İndiriliyor.." or
     // "progress-text % 0"; tests pick what they need with filtered().

@@ -50,7 +50,7 @@ class BenchWindow : public ToolWindow {
     void setButtonEnabled(ToolButton, bool) override {}
     bool isButtonEnabled(ToolButton) const override { return true; }
     void processMessages() override { QCoreApplication::processEvents(); }
-    void showMessageBox(const QString&) override {}
+    void showMessageBox(const Text&) override {}
 
   private:
     // The children go before their parent, each taking itself out of it.

@@ -42,8 +42,8 @@ InterruptionGuard::~InterruptionGuard() {
 }
 
 Interrupted::Interrupted(int signal)
-    : Failure(QStringLiteral("Interrupted; nothing was published, and the staged packages are "
-                             "removed")),
+    : Failure(Text::translate("Publish", "Interrupted; nothing was published, and the staged "
+                                         "packages are removed")),
       signal_(signal) {}
 
 void stopIfInterrupted() {

@@ -2,6 +2,8 @@
 // checked the way a client checks them.
 
 #include "common/filefailure.h"
+#include "config/appconfig.h"
+#include "config/language.h"
 #include "interruption.h"
 #include "passwordprompt.h"
 #include "platform/console.h"
@@ -18,11 +20,16 @@
 
 namespace {
 
-constexpr const char* usageLine =
-    "usage: tvayarlar-publish --release N [--expires TIME | --valid-days D] -s SECRET_KEY "
-    "[-p PUBLIC_KEY] [--force] INPUT OUTPUT\n";
+struct Publish {
+    Q_DECLARE_TR_FUNCTIONS(Publish)
+};
 
-constexpr const char* help = R"(
+constexpr const char* usageLine = QT_TRANSLATE_NOOP(
+    "Publish",
+    "usage: tvayarlar-publish --release N [--expires TIME | --valid-days D] -s SECRET_KEY "
+    "[-p PUBLIC_KEY] [--force] INPUT OUTPUT\n");
+
+constexpr const char* help = QT_TRANSLATE_NOOP("Publish", R"(
 INPUT is a release as it is to be installed: tavlin.exe, mobil.exe, tvbck.exe, yazdir.exe,
 report/ with the report templates, dll/ with the ten libraries, and logo1024.png. OUTPUT
 becomes the update server's root folder: logo1024.png, and 2026/ with the five packages and
@@ -36,7 +43,7 @@ their signatures, each signed with the trusted comment "file:<name> release:<N>"
   -p PUBLIC_KEY      a minisign public key file to check the packages with (default: the
                      secret key's own)
   --force            publish even when OUTPUT holds the same or a higher release
-)";
+)");
 
 void out(const QString& text) {
     platform::writeText(platform::StdStream::Output, text);
@@ -58,7 +65,7 @@ struct Arguments {
 
 QString takeValue(QStringList& args, const QString& option) {
     if (args.isEmpty())
-        throw UsageError{option + QStringLiteral(" needs a value")};
+        throw UsageError{Publish::tr("%1 needs a value").arg(option)};
     return args.takeFirst();
 }
 
@@ -66,8 +73,7 @@ std::optional<QDateTime> expiryFromDays(const QString& text) {
     bool ok = false;
     const int days = text.toInt(&ok);
     if (!ok || days < 1 || days > 36500)
-        throw UsageError{
-            QStringLiteral("--valid-days needs a whole number of days from 1 to 36500")};
+        throw UsageError{Publish::tr("--valid-days needs a whole number of days from 1 to 36500")};
     QDateTime now = QDateTime::currentDateTimeUtc();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     return now.addDays(days);
@@ -75,7 +81,7 @@ std::optional<QDateTime> expiryFromDays(const QString& text) {
 
 void setExpiry(Arguments& a, const std::optional<QDateTime>& expires) {
     if (a.request.expires)
-        throw UsageError{QStringLiteral("give --expires or --valid-days, not both")};
+        throw UsageError{Publish::tr("give --expires or --valid-days, not both")};
     a.request.expires = expires;
 }
 
@@ -88,14 +94,14 @@ Arguments parse(QStringList args) {
         if (arg == "--release") {
             const auto n = parseReleaseNumber(takeValue(args, arg));
             if (!n)
-                throw UsageError{QStringLiteral("--release needs a whole number from 1 to "
-                                                "999999999999999999 without leading zeros")};
+                throw UsageError{Publish::tr("--release needs a whole number from 1 to "
+                                             "999999999999999999 without leading zeros")};
             a.request.release = *n;
             haveRelease = true;
         } else if (arg == "--expires") {
             const auto t = parseExpiryTime(takeValue(args, arg));
             if (!t)
-                throw UsageError{QStringLiteral("--expires needs a UTC time YYYY-MM-DDThh:mm:ssZ")};
+                throw UsageError{Publish::tr("--expires needs a UTC time YYYY-MM-DDThh:mm:ssZ")};
             setExpiry(a, t);
         } else if (arg == "--valid-days") {
             setExpiry(a, expiryFromDays(takeValue(args, arg)));
@@ -106,15 +112,15 @@ Arguments parse(QStringList args) {
         } else if (arg == "--force") {
             a.request.force = true;
         } else if (arg.startsWith('-') && arg.size() > 1) {
-            throw UsageError{QStringLiteral("unknown option ") + arg};
+            throw UsageError{Publish::tr("unknown option %1").arg(arg)};
         } else {
             positional << arg;
         }
     }
     if (!haveRelease || a.secretKey.isEmpty() || positional.size() != 2)
-        throw UsageError{QStringLiteral("--release, -s, INPUT and OUTPUT are needed")};
+        throw UsageError{Publish::tr("--release, -s, INPUT and OUTPUT are needed")};
     if (a.request.expires && *a.request.expires <= QDateTime::currentDateTimeUtc())
-        throw UsageError{QStringLiteral("the expiry time has already passed")};
+        throw UsageError{Publish::tr("the expiry time has already passed")};
     a.request.releaseFolder = QFileInfo(positional[0]).absoluteFilePath();
     a.request.outputFolder = QFileInfo(positional[1]).absoluteFilePath();
     return a;
@@ -136,24 +142,24 @@ QString mib(qint64 bytes) {
 void printSummary(const Arguments& a, const PublishSummary& s, const QString& keyId,
                   const QString& publicKey) {
     const PublishRequest& r = a.request;
-    out(QStringLiteral("\nPublished release %1 into %2\n").arg(r.release).arg(r.outputFolder));
-    out(QStringLiteral("  signatures expire: %1\n")
-            .arg(r.expires ? expiryText(*r.expires) : QStringLiteral("never")));
+    out(Publish::tr("\nPublished release %1 into %2\n").arg(r.release).arg(r.outputFolder));
+    out(Publish::tr("  signatures expire: %1\n")
+            .arg(r.expires ? expiryText(*r.expires) : Publish::tr("never")));
     qint64 total = 0;
     for (const PublishedPackage& p : s.packages) {
-        out(QStringLiteral("  2026/%1 %2  (%3 %4, %5 unpacked)\n")
+        out(Publish::tr("  2026/%1 %2  (%3 %4, %5 unpacked)\n")
                 .arg(p.name, -12)
                 .arg(mib(p.packageBytes), 10)
                 .arg(p.files)
-                .arg(p.files == 1 ? QStringLiteral("file") : QStringLiteral("files"),
+                .arg(p.files == 1 ? Publish::tr("file") : Publish::tr("files"),
                      mib(p.contentBytes)));
         total += p.packageBytes;
     }
     out(QStringLiteral("  %1 %2\n")
             .arg(QStringLiteral("logo1024.png"), -17)
             .arg(mib(s.logoBytes), 10));
-    out(QStringLiteral("  %1 packages, %2\n").arg(s.packages.size()).arg(mib(total)));
-    out(QStringLiteral("  key ID %1, public key %2\n").arg(keyId, publicKey));
+    out(Publish::tr("  %1 packages, %2\n").arg(s.packages.size()).arg(mib(total)));
+    out(Publish::tr("  key ID %1, public key %2\n").arg(keyId, publicKey));
 }
 
 int run(const QStringList& argv) {
@@ -165,9 +171,8 @@ int run(const QStringList& argv) {
     QString publicKey;
     {
         // The secret key lives only while the packages are signed.
-        const MinisignSecretKey key = MinisignSecretKey::read(a.secretKey, [] {
-            return askPassword(QStringLiteral("Password for the secret key: "));
-        });
+        const MinisignSecretKey key = MinisignSecretKey::read(
+            a.secretKey, [] { return askPassword(Publish::tr("Password for the secret key: ")); });
         const InterruptionGuard interruptions;
         summary = publishRelease(a.request, key, [](const QString& line) { out(line + u'\n'); });
         keyId = key.keyIdText();
@@ -182,20 +187,22 @@ int run(const QStringList& argv) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     std::setlocale(LC_ALL, "C.UTF-8");
+    installLanguage(chosenLanguage(configPathBeside(QCoreApplication::applicationFilePath())));
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
-        out(QString::fromUtf8(usageLine) + QString::fromUtf8(help));
+        out(Publish::tr(usageLine) + Publish::tr(help));
         return 0;
     }
     try {
         if (sodium_init() < 0)
-            throw Failure(QStringLiteral("The signature library cannot be initialised"));
+            throw Failure(
+                Text::translate("Signing", "The signature library cannot be initialised"));
         return run(args);
     } catch (const Interrupted& i) {
         err(QStringLiteral("tvayarlar-publish: %1\n").arg(i.message()));
         return 128 + i.signal();
     } catch (const UsageError& e) {
-        err(QStringLiteral("tvayarlar-publish: %1\n%2").arg(e.text, QString::fromUtf8(usageLine)));
+        err(QStringLiteral("tvayarlar-publish: %1\n%2").arg(e.text, Publish::tr(usageLine)));
         return 2;
     } catch (const Failure& f) {
         err(QStringLiteral("tvayarlar-publish: %1\n").arg(f.message()));

@@ -42,7 +42,8 @@ void compareFiles(const QString& expected, const QString& actual) {
         }
         if (n != m || std::memcmp(blockA.data(), blockB.data(), std::size_t(n)) != 0 ||
             (n == 0 && b.read(blockB.data(), 1) != 0))
-            throw Failure(QStringLiteral("\"%1\" differs from \"%2\"").arg(actual, expected));
+            throw Failure(
+                Text::translate("Publish", R"("%1" differs from "%2")").arg(actual, expected));
         if (n == 0)
             return;
     }
@@ -52,13 +53,13 @@ void checkPackage(const QString& packagePath, const PackagePlan& plan, const QSt
                   const QString& publicKey, quint64 release) {
     const SignedRelease signedRelease = VerifyPackage(packagePath, publicKey);
     if (signedRelease.release != release)
-        throw Failure(QStringLiteral("%1 is signed for release %2, not %3")
+        throw Failure(Text::translate("Publish", "%1 is signed for release %2, not %3")
                           .arg(plan.name)
                           .arg(signedRelease.release)
                           .arg(release));
     QTemporaryDir out;
     if (!out.isValid())
-        throw Failure(QStringLiteral("No temporary folder to check %1 in: %2")
+        throw Failure(Text::translate("Publish", "No temporary folder to check %1 in: %2")
                           .arg(plan.name, out.errorString()));
     auto reader = CreateArchiveReader();
     reader->OpenArchive(packagePath);
@@ -71,8 +72,9 @@ void checkPackage(const QString& packagePath, const PackagePlan& plan, const QSt
     expected.sort();
     const QStringList found = filesBelow(out.path());
     if (found != expected)
-        throw Failure(QStringLiteral("%1 does not hold the files of the release: it holds \"%2\", "
-                                     "expected \"%3\"")
+        throw Failure(Text::translate("Publish",
+                                      "%1 does not hold the files of the release: it holds \"%2\", "
+                                      "expected \"%3\"")
                           .arg(plan.name, found.join(QStringLiteral("\", \"")),
                                expected.join(QStringLiteral("\", \""))));
     for (const PackageFile& f : plan.files)

@@ -28,8 +28,9 @@ struct Replaced {
     std::optional<fs::path> createdFolder;
 };
 
-[[noreturn]] void cannotPlace(const fs::path& target, const QString& reason) {
-    throw Failure(QStringLiteral("Cannot put \"%1\" in place: %2").arg(textOf(target), reason));
+[[noreturn]] void cannotPlace(const fs::path& target, const Text& reason) {
+    throw Failure(
+        Text::translate("Publish", "Cannot put \"%1\" in place: %2").arg(textOf(target), reason));
 }
 
 std::optional<fs::path> createFolderOf(const fs::path& target) {
@@ -38,7 +39,7 @@ std::optional<fs::path> createFolderOf(const fs::path& target) {
     if (fs::create_directory(folder, error))
         return folder;
     if (error)
-        cannotPlace(target, reasonOf(error));
+        cannotPlace(target, Text(reasonOf(error)));
     return std::nullopt;
 }
 
@@ -50,10 +51,11 @@ std::optional<fs::path> keepOld(const fs::path& target, const fs::path& kept) {
     if (type == fs::file_type::not_found)
         return std::nullopt;
     if (type != fs::file_type::regular)
-        cannotPlace(target, QStringLiteral("something other than a file is in its way"));
+        cannotPlace(target,
+                    Text::translate("Publish", "something other than a file is in its way"));
     fs::create_hard_link(target, kept, error);
     if (error && !fs::copy_file(target, kept, error))
-        cannotPlace(target, reasonOf(error));
+        cannotPlace(target, Text(reasonOf(error)));
     return kept;
 }
 
@@ -66,7 +68,7 @@ Replaced place(const Placement& p, const fs::path& staging, const fs::path& outp
         std::error_code error;
         fs::rename(staging / fileSystemPath(p.staged), r.target, error);
         if (error)
-            cannotPlace(r.target, reasonOf(error));
+            cannotPlace(r.target, Text(reasonOf(error)));
     } catch (const Failure&) {
         if (r.createdFolder) {
             std::error_code ignored;
@@ -108,9 +110,11 @@ void putInPlace(const std::vector<Placement>& files, const QString& stagingFolde
     } catch (const Failure& f) {
         const QStringList failed = putBack(done);
         if (failed.isEmpty())
-            throw Failure(f.message() + QStringLiteral("; the output folder is as it was"));
-        throw Failure(f.message() +
-                      QStringLiteral("; these could not be put back as they were: \"%1\"")
-                          .arg(failed.join(QStringLiteral("\", \""))));
+            throw Failure(f.text() +
+                          Text::translate("Publish", "; the output folder is as it was"));
+        throw Failure(f.text() + Text::translate("Publish",
+                                                 "; these could not be put back as they were: "
+                                                 "\"%1\"")
+                                     .arg(failed.join(QStringLiteral("\", \""))));
     }
 }

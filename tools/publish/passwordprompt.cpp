@@ -14,7 +14,7 @@ SecretBytes askPassword(const QString& prompt) {
     SecretBytes password(longestPassword);
     const auto length = platform::readLine(password.chars(), platform::Echo::Off, prompt);
     if (!length)
-        throw Failure(QStringLiteral("No password was given for the secret key"));
+        throw Failure(Text::translate("Publish", "No password was given for the secret key"));
     password.shrink(*length);
     return password;
 }

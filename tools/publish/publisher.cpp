@@ -68,9 +68,10 @@ QString percent(qint64 done, qint64 total) {
 void refuseOlder(const PublishRequest& r) {
     const auto published = publishedRelease(r.outputFolder);
     if (published && r.release <= *published && !r.force)
-        throw Failure(QStringLiteral("The output folder already holds release %1; release %2 "
-                                     "must be higher (--force publishes it all the same, and "
-                                     "installations that have a higher release refuse it)")
+        throw Failure(Text::translate("Publish",
+                                      "The output folder already holds release %1; release %2 "
+                                      "must be higher (--force publishes it all the same, and "
+                                      "installations that have a higher release refuse it)")
                           .arg(*published)
                           .arg(r.release));
 }
@@ -107,7 +108,9 @@ PublishSummary writeAndCheck(const std::vector<PackagePlan>& plan, const Publish
         summary.packages.push_back(writePackage(p, r, path));
         signFile(key, path, trustedComment(p.name, r));
         done += summary.packages.back().contentBytes;
-        progress(QStringLiteral("%1 %2 written and signed").arg(percent(done, total), p.name));
+        progress(Text::translate("Publish", "%1 %2 written and signed")
+                     .arg(percent(done, total), p.name)
+                     .shown());
         stopIfInterrupted();
     }
     done = 0;
@@ -115,13 +118,15 @@ PublishSummary writeAndCheck(const std::vector<PackagePlan>& plan, const Publish
         checkPackage(staging.filePath(plan[i].name), plan[i], r.releaseFolder, publicKey,
                      r.release);
         done += summary.packages[i].contentBytes;
-        progress(QStringLiteral("%1 %2 checked: verified, extracted, identical to the release")
-                     .arg(percent(done, total), plan[i].name));
+        progress(Text::translate("Publish",
+                                 "%1 %2 checked: verified, extracted, identical to the release")
+                     .arg(percent(done, total), plan[i].name)
+                     .shown());
         stopIfInterrupted();
     }
     const QString logo = staging.filePath(logoName);
     if (!QFile::copy(QDir(r.releaseFolder).filePath(logoName), logo))
-        throw Failure(QStringLiteral("Cannot copy \"%1\"").arg(logoName));
+        throw Failure(Text::translate("Publish", "Cannot copy \"%1\"").arg(logoName));
     compareFiles(QDir(r.releaseFolder).filePath(logoName), logo);
     summary.logoBytes = QFileInfo(logo).size();
     return summary;
@@ -152,13 +157,13 @@ PublishSummary publishRelease(const PublishRequest& r, const MinisignSecretKey& 
     const std::vector<PackagePlan> plan = planRelease(r.releaseFolder);
     refuseOlder(r);
     if (!QDir().mkpath(r.outputFolder))
-        throw Failure(QStringLiteral("Cannot create \"%1\"").arg(r.outputFolder));
+        throw Failure(Text::translate("Publish", "Cannot create \"%1\"").arg(r.outputFolder));
     // Inside the output on the same file system, so that putting in place is a rename; on Linux
     // only its owner may read it, and it goes when the publish ends, also when interrupted.
     QTemporaryDir staging(
         QDir(r.outputFolder).filePath(QStringLiteral(".tvayarlar-publish-XXXXXX")));
     if (!staging.isValid())
-        throw Failure(QStringLiteral("Cannot create a folder in \"%1\": %2")
+        throw Failure(Text::translate("Publish", "Cannot create a folder in \"%1\": %2")
                           .arg(r.outputFolder, staging.errorString()));
     const QDir staged(staging.path());
     PublishSummary summary = writeAndCheck(plan, r, key, staged, progress);

@@ -22,7 +22,9 @@ std::vector<PackageFile> templates(const QDir& release, QStringList& problems) {
         const QFileInfo item(it.next());
         const QString relative = release.relativeFilePath(item.filePath());
         if (item.isSymLink() || (!item.isFile() && !item.isDir()))
-            problems << relative + QStringLiteral(" (neither a file nor a folder)");
+            problems << Text::translate("Publish", "%1 (neither a file nor a folder)")
+                            .arg(relative)
+                            .shown();
         else if (item.isFile())
             found << relative;
     }
@@ -30,7 +32,7 @@ std::vector<PackageFile> templates(const QDir& release, QStringList& problems) {
     for (const QString& f : found)
         files.push_back({f, f.mid(int(qstrlen("report/")))});
     if (files.empty())
-        problems << QStringLiteral("report/ with the report templates");
+        problems << Text::translate("Publish", "report/ with the report templates").shown();
     return files;
 }
 
@@ -39,8 +41,8 @@ std::vector<PackageFile> templates(const QDir& release, QStringList& problems) {
 std::vector<PackagePlan> planRelease(const QString& releaseFolder) {
     const QDir release(QFileInfo(releaseFolder).absoluteFilePath());
     if (!release.exists())
-        throw Failure(
-            QStringLiteral("The release folder \"%1\" does not exist").arg(releaseFolder));
+        throw Failure(Text::translate("Publish", "The release folder \"%1\" does not exist")
+                          .arg(releaseFolder));
     QStringList problems;
     const auto file = [&](const QString& source, const QString& stored) {
         const QFileInfo info(release.filePath(source));
@@ -62,8 +64,9 @@ std::vector<PackagePlan> planRelease(const QString& releaseFolder) {
         plan[4].files.push_back(file(QStringLiteral("dll/") + QLatin1String(lib), lib));
     file(logoName, logoName);
     if (!problems.isEmpty())
-        throw Failure(QStringLiteral("The release in \"%1\" is incomplete or unusable; missing or "
-                                     "not a plain file: %2")
+        throw Failure(Text::translate("Publish",
+                                      "The release in \"%1\" is incomplete or unusable; missing or "
+                                      "not a plain file: %2")
                           .arg(releaseFolder, problems.join(QStringLiteral(", "))));
     return plan;
 }

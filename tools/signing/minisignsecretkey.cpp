@@ -22,8 +22,9 @@ constexpr std::size_t keyAt = memLimitAt + limitSize;
 constexpr std::size_t keyPartSize = keyIdSize + secretSize + checksumSize; // encrypted together
 constexpr std::size_t fileSize = keyAt + keyPartSize;
 
-Failure keyFailure(const QString& path, const QString& what) {
-    return Failure(QStringLiteral("The secret key \"%1\" cannot be used: %2").arg(path, what));
+Failure keyFailure(const QString& path, const Text& what) {
+    return Failure(
+        Text::translate("Signing", "The secret key \"%1\" cannot be used: %2").arg(path, what));
 }
 
 quint64 littleEndian(const unsigned char* bytes) {
@@ -35,7 +36,7 @@ quint64 littleEndian(const unsigned char* bytes) {
 
 void ensureSodium() {
     if (sodium_init() < 0)
-        throw Failure(QStringLiteral("The signature library cannot be initialised"));
+        throw Failure(Text::translate("Signing", "The signature library cannot be initialised"));
 }
 
 // BLAKE2b-256 of the algorithm, the key id and the secret key, as minisign checks it.
@@ -56,8 +57,9 @@ void decrypt(const QString& path, unsigned char* line, const SecretBytes& passwo
             stream.data(), keyPartSize, reinterpret_cast<const char*>(password.data()),
             password.size(), line + saltAt, littleEndian(line + opsLimitAt),
             std::size_t(littleEndian(line + memLimitAt))) != 0)
-        throw keyFailure(path, QStringLiteral("not enough memory to derive the key from the "
-                                              "password"));
+        throw keyFailure(path,
+                         Text::translate("Signing", "not enough memory to derive the key from the "
+                                                    "password"));
     for (std::size_t i = 0; i < keyPartSize; ++i)
         line[keyAt + i] ^= stream.data()[i];
 }
@@ -68,7 +70,7 @@ QByteArray readSecretLine(const QString& path) {
         throw cannotOpenFile(path, f.errorString());
     const QList<QByteArray> lines = f.readAll().split('\n');
     if (lines.size() < 2 || !lines[0].startsWith("untrusted comment:"))
-        throw keyFailure(path, QStringLiteral("it is not a minisign secret key file"));
+        throw keyFailure(path, Text::translate("Signing", "it is not a minisign secret key file"));
     return lines[1].trimmed();
 }
 
@@ -85,15 +87,16 @@ MinisignSecretKey MinisignSecretKey::read(const QString& path,
     if (sodium_base642bin(line.data(), fileSize, text.constData(), std::size_t(text.size()),
                           nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0 ||
         length != fileSize)
-        throw keyFailure(path, QStringLiteral("it is not a minisign secret key file"));
+        throw keyFailure(path, Text::translate("Signing", "it is not a minisign secret key file"));
     const auto part = [&](std::size_t at) {
         return QByteArray(reinterpret_cast<const char*>(line.data() + at), algorithmSize);
     };
     if (part(0) != "Ed" || part(4) != "B2")
-        throw keyFailure(path, QStringLiteral("its algorithms are not minisign's Ed25519"));
+        throw keyFailure(path,
+                         Text::translate("Signing", "its algorithms are not minisign's Ed25519"));
     const bool encrypted = part(2) == "Sc";
     if (!encrypted && part(2) != QByteArray(2, '\0'))
-        throw keyFailure(path, QStringLiteral("its key derivation is unknown"));
+        throw keyFailure(path, Text::translate("Signing", "its key derivation is unknown"));
     if (encrypted)
         decrypt(path, line.data(), askPassword());
 
@@ -107,13 +110,14 @@ MinisignSecretKey MinisignSecretKey::read(const QString& path,
     const bool unset = !encrypted && std::all_of(stored, stored + checksumSize,
                                                  [](unsigned char b) { return b == 0; });
     if (!unset && sodium_memcmp(expected.data(), stored, checksumSize) != 0)
-        throw keyFailure(path, encrypted ? QStringLiteral("the password is wrong")
-                                         : QStringLiteral("its checksum does not match"));
+        throw keyFailure(path, encrypted
+                                   ? Text::translate("Signing", "the password is wrong")
+                                   : Text::translate("Signing", "its checksum does not match"));
     std::array<unsigned char, crypto_sign_PUBLICKEYBYTES> publicKey{};
     SecretBytes again(secretSize);
     crypto_sign_seed_keypair(publicKey.data(), again.data(), key.secret_.data());
     if (sodium_memcmp(again.data(), key.secret_.data(), secretSize) != 0)
-        throw keyFailure(path, QStringLiteral("its two halves do not belong together"));
+        throw keyFailure(path, Text::translate("Signing", "its two halves do not belong together"));
     return key;
 }
 

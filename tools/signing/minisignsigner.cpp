@@ -56,7 +56,7 @@ std::array<unsigned char, 64> signBytes(const MinisignSecretKey& key, const QStr
 QByteArray minisignSignature(const MinisignSecretKey& key, const QString& filePath,
                              const QString& trustedComment, SignatureKind kind) {
     if (trustedComment.contains(QLatin1Char('\n')) || trustedComment.contains(QLatin1Char('\r')))
-        throw Failure(QStringLiteral("A trusted comment must be one line"));
+        throw Failure(Text::translate("Signing", "A trusted comment must be one line"));
     const bool prehashed = kind == SignatureKind::Prehashed;
     const QByteArray signature =
         bytesOf(prehashed ? signHash(key, blake2b512(filePath)) : signBytes(key, filePath));

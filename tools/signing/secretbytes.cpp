@@ -10,11 +10,11 @@
 
 SecretBytes::SecretBytes(std::size_t size) : size_(size) {
     if (sodium_init() < 0)
-        throw Failure(QStringLiteral("The signature library cannot be initialised"));
+        throw Failure(Text::translate("Signing", "The signature library cannot be initialised"));
     // sodium_malloc(0) is allowed, but a pointer to nothing is of no use to anyone.
     bytes_ = static_cast<unsigned char*>(sodium_malloc(std::max<std::size_t>(size, 1)));
     if (bytes_ == nullptr)
-        throw Failure(QStringLiteral("There is not enough memory for a secret"));
+        throw Failure(Text::translate("Signing", "There is not enough memory for a secret"));
     sodium_memzero(bytes_, std::max<std::size_t>(size, 1));
 }
 

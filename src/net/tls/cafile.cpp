@@ -15,10 +15,10 @@ struct BioFree {
     void operator()(BIO* bio) const { BIO_free(bio); }
 };
 
-QString lastOpenSslReason() {
+Text lastOpenSslReason() {
     const char* reason = ERR_reason_error_string(ERR_peek_last_error());
     ERR_clear_error();
-    return reason ? QString::fromLatin1(reason) : QStringLiteral("unknown error");
+    return reason ? Text(QString::fromLatin1(reason)) : Text::translate("Tls", "unknown error");
 }
 
 } // namespace
@@ -37,10 +37,10 @@ std::vector<X509Ptr> readCaFile(const QString& path) {
     // Running out of certificates ends the loop as "no start line"; anything else is damage.
     const unsigned long ended = ERR_peek_last_error();
     if (ERR_GET_LIB(ended) != ERR_LIB_PEM || ERR_GET_REASON(ended) != PEM_R_NO_START_LINE)
-        throw Failure(QStringLiteral("The certificates in \"%1\" cannot be read: %2")
+        throw Failure(Text::translate("Tls", "The certificates in \"%1\" cannot be read: %2")
                           .arg(path, lastOpenSslReason()));
     ERR_clear_error();
     if (certificates.empty())
-        throw Failure(QStringLiteral("There is no PEM certificate in \"%1\"").arg(path));
+        throw Failure(Text::translate("Tls", "There is no PEM certificate in \"%1\"").arg(path));
     return certificates;
 }

@@ -23,3 +23,7 @@ void expectHost(SSL* ssl, const QString& host);
 
 // "host:port", with brackets around an IPv6 address.
 QString hostAndPortText(const QString& host, quint16 port);
+
+// A handshaken connection as the run's log names it: the TLS version and the subject of the
+// server's certificate.
+QString sessionText(SSL* ssl);
