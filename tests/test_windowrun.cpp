@@ -2,6 +2,7 @@
 // operator makes while it runs, closing the window included.
 
 #include "config/language.h"
+#include "log/runlog.h"
 #include "platform/fileinfo.h"
 #include "support/appfixture.h"
 #include "support/minisignkey.h"
@@ -52,7 +53,10 @@ struct ShopWindow {
 class TestWindowRun : public QObject {
     Q_OBJECT
   private slots:
-    void cleanup() { installLanguage(platform::Language::English); }
+    void cleanup() {
+        runlog::stop();
+        installLanguage(platform::Language::English);
+    }
     void runWithClicksDuringIt();
     void closeWaitsForTheTool_data();
     void closeWaitsForTheTool();
@@ -201,7 +205,8 @@ void TestWindowRun::refusedPackageBox_data() {
 }
 
 // A package altered after it was signed is refused, and nothing of it installed: the box in the
-// language chosen, the English exactly as it always was; the status texts are the same in both.
+// language chosen, the English exactly as it always was, the log in English either way; the
+// status texts are the same in both.
 void TestWindowRun::refusedPackageBox() {
     QFETCH(bool, turkish);
     QFETCH(QString, text);
@@ -215,9 +220,11 @@ void TestWindowRun::refusedPackageBox() {
     StaticServer server(www.path());
     installLanguage(turkish ? platform::Language::Turkish : platform::Language::English);
     ShopWindow window(server.rootUrl(), key.publicKey());
+    runlog::start(window.shop.file(runlog::fileName()));
     window.w.Button5->setEnabled(true);
 
     QTest::mouseClick(window.w.Button5, Qt::LeftButton);
+    runlog::stop();
 
     // The package's path as the run builds it, a separator before the name though the folder
     // ends in one.
@@ -229,6 +236,12 @@ void TestWindowRun::refusedPackageBox() {
     QCOMPARE(server.requests(),
              QStringList({"/logo1024.png", "/2026/tavlin.rar", "/2026/tavlin.rar.minisig"}));
     QVERIFY(!window.shop.exists(QStringLiteral("tavlin.exe")));
+    const QString english = QStringLiteral("Package \"%1\" failed verification: its signature "
+                                           "does not match its content")
+                                .arg(path);
+    const QString log = QString::fromUtf8(window.shop.read(runlog::fileName()));
+    QVERIFY2(log.contains(QStringLiteral(": refused: ") + english + '\n'), qPrintable(log));
+    QVERIFY2(log.contains(QStringLiteral("failure: ") + english + ".\n"), qPrintable(log));
 }
 
 QTEST_MAIN(TestWindowRun)
