@@ -60,6 +60,15 @@ Field textField(const char* table, const char* key,
     return f;
 }
 
+// A text that check() must allow before it is taken.
+Field checkedTextField(const char* table, const char* key, QString AppConfig::*member,
+                       void (*check)(const QString&)) {
+    return textField(table, key, [member, check](AppConfig& c, const QString& v) {
+        check(v);
+        c.*member = v;
+    });
+}
+
 // Every key the file may hold, in the order the file is written.
 const std::vector<Field>& schema() {
     static const std::vector<Field> fields{
@@ -68,36 +77,16 @@ const std::vector<Field>& schema() {
                       checkCodeHash(v.toStdString());
                       c.codeHash = v.toStdString();
                   }),
-        textField("update", "server_url",
-                  [](AppConfig& c, const QString& v) {
-                      checkServerUrl(v);
-                      c.serverUrl = v;
-                  }),
-        textField("update", "public_key",
-                  [](AppConfig& c, const QString& v) {
-                      checkPublicKey(v);
-                      c.publicKey = v;
-                  }),
+        checkedTextField("update", "server_url", &AppConfig::serverUrl, checkServerUrl),
+        checkedTextField("update", "public_key", &AppConfig::publicKey, checkPublicKey),
         integerField("http", "connect_timeout_s", &AppConfig::connectTimeoutS),
         integerField("http", "read_timeout_s", &AppConfig::readTimeoutS),
         integerField("http", "max_body_bytes", &AppConfig::maxBodyBytes),
         integerField("http", "low_speed_bytes", &AppConfig::lowSpeedBytes),
         integerField("http", "low_speed_time_s", &AppConfig::lowSpeedTimeS),
-        textField("http", "ca_file",
-                  [](AppConfig& c, const QString& v) {
-                      checkCaFile(v);
-                      c.caFile = v;
-                  }),
-        textField("http", "proxy",
-                  [](AppConfig& c, const QString& v) {
-                      checkProxy(v);
-                      c.proxy = v;
-                  }),
-        textField("ui", "language",
-                  [](AppConfig& c, const QString& v) {
-                      checkLanguage(v);
-                      c.language = v;
-                  }),
+        checkedTextField("http", "ca_file", &AppConfig::caFile, checkCaFile),
+        checkedTextField("http", "proxy", &AppConfig::proxy, checkProxy),
+        checkedTextField("ui", "language", &AppConfig::language, checkLanguage),
     };
     return fields;
 }

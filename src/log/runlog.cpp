@@ -137,11 +137,7 @@ std::optional<Text> takeWarning() {
 }
 
 QString urlForLog(const QString& url) {
-    QUrl u(url);
-    u.setUserInfo({});
-    u.setQuery(QString());
-    u.setFragment(QString());
-    return u.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+    return QUrl(url).toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
 QStringList lastRuns(const QString& path, int runs) {
